@@ -1,0 +1,152 @@
+#include "PlainText.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace brev::cli {
+
+namespace {
+
+const QHash<QString, char16_t>& NamedEntities()
+{
+    static const QHash<QString, char16_t> entities = {
+        {QStringLiteral("amp"), u'&'},     {QStringLiteral("lt"), u'<'},       {QStringLiteral("gt"), u'>'},
+        {QStringLiteral("quot"), u'"'},    {QStringLiteral("apos"), u'\''},    {QStringLiteral("nbsp"), 0x00A0},
+        {QStringLiteral("shy"), 0x00AD},   {QStringLiteral("ndash"), 0x2013},  {QStringLiteral("mdash"), 0x2014},
+        {QStringLiteral("laquo"), 0x00AB}, {QStringLiteral("raquo"), 0x00BB},  {QStringLiteral("hellip"), 0x2026},
+        {QStringLiteral("bdquo"), 0x201E}, {QStringLiteral("ldquo"), 0x201C},  {QStringLiteral("rdquo"), 0x201D},
+        {QStringLiteral("lsquo"), 0x2018}, {QStringLiteral("rsquo"), 0x2019},  {QStringLiteral("copy"), 0x00A9},
+        {QStringLiteral("reg"), 0x00AE},   {QStringLiteral("deg"), 0x00B0},    {QStringLiteral("middot"), 0x00B7},
+        {QStringLiteral("sect"), 0x00A7},  {QStringLiteral("acute"), 0x00B4},  {QStringLiteral("times"), 0x00D7},
+        {QStringLiteral("minus"), 0x2212}, {QStringLiteral("bull"), 0x2022},   {QStringLiteral("thinsp"), 0x2009},
+        {QStringLiteral("ensp"), 0x2002},  {QStringLiteral("emsp"), 0x2003},   {QStringLiteral("para"), 0x00B6},
+        {QStringLiteral("frac12"), 0x00BD}, {QStringLiteral("rarr"), 0x2192},  {QStringLiteral("larr"), 0x2190},
+        {QStringLiteral("uarr"), 0x2191},  {QStringLiteral("darr"), 0x2193},   {QStringLiteral("euro"), 0x20AC},
+    };
+    return entities;
+}
+
+bool BreaksLine(QStringView tagName)
+{
+    static const QStringList names = {
+        QStringLiteral("br"), QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("li"), QStringLiteral("tr"),
+        QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),  QStringLiteral("h4"), QStringLiteral("h5"),
+        QStringLiteral("h6"), QStringLiteral("ul"), QStringLiteral("ol"),  QStringLiteral("table"),
+        QStringLiteral("blockquote"), QStringLiteral("dd"), QStringLiteral("dt"), QStringLiteral("hr"),
+    };
+    for (const QString& n : names)
+        if (tagName.compare(n, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Decodes one entity that starts at text[at] == '&'; returns the characters and how many code
+// units it took, or nothing when the ampersand starts no entity.
+bool DecodeEntity(QStringView text, qsizetype at, QString* out, qsizetype* used)
+{
+    const qsizetype semi = text.indexOf(u';', at + 1);
+    if (semi < 0 || semi - at > 12)
+        return false;
+    const QStringView name = text.sliced(at + 1, semi - at - 1);
+    if (name.startsWith(u'#')) {
+        bool ok = false;
+        const uint code = name.size() > 1 && (name[1] == u'x' || name[1] == u'X') ? name.sliced(2).toUInt(&ok, 16)
+                                                                                  : name.sliced(1).toUInt(&ok, 10);
+        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        *out = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+    } else {
+        const auto it = NamedEntities().constFind(name.toString());
+        if (it == NamedEntities().constEnd())
+            return false;
+        *out = QChar(it.value());
+    }
+    *used = semi - at + 1;
+    return true;
+}
+
+}  // namespace
+
+QString HtmlToPlainText(QStringView html)
+{
+    QString raw;
+    raw.reserve(html.size());
+    qsizetype i = 0;
+    const qsizetype n = html.size();
+    while (i < n) {
+        const QChar c = html[i];
+        if (c == u'<') {
+            const qsizetype close = html.indexOf(u'>', i + 1);
+            if (close < 0) {
+                raw += html.sliced(i);
+                break;
+            }
+            QStringView tag = html.sliced(i + 1, close - i - 1).trimmed();
+            const bool closing = tag.startsWith(u'/');
+            if (closing)
+                tag = tag.sliced(1);
+            qsizetype nameEnd = 0;
+            while (nameEnd < tag.size() && (tag[nameEnd].isLetterOrNumber()))
+                ++nameEnd;
+            const QStringView name = tag.first(nameEnd);
+            i = close + 1;
+            if (name.compare(u"script", Qt::CaseInsensitive) == 0 || name.compare(u"style", Qt::CaseInsensitive) == 0) {
+                if (!closing) {
+                    const QString end = QStringLiteral("</") + name.toString();
+                    const qsizetype stop = html.indexOf(end, i, Qt::CaseInsensitive);
+                    const qsizetype after = stop < 0 ? -1 : html.indexOf(u'>', stop);
+                    i = after < 0 ? n : after + 1;
+                }
+                continue;
+            }
+            if (BreaksLine(name))
+                raw += u'\n';
+            continue;
+        }
+        if (c == u'&') {
+            QString decoded;
+            qsizetype used = 0;
+            if (DecodeEntity(html, i, &decoded, &used)) {
+                raw += decoded;
+                i += used;
+                continue;
+            }
+        }
+        raw += c;
+        ++i;
+    }
+
+    // Fold blanks within lines, trim each line, and keep at most one empty line in a row.
+    QString out;
+    out.reserve(raw.size());
+    bool lastEmpty = true;
+    for (QStringView line : QStringView(raw).split(u'\n')) {
+        QString folded;
+        bool blank = false;
+        for (QChar ch : line) {
+            const bool isBlank = ch == u' ' || ch == u'\t' || ch == u'\r';
+            if (isBlank) {
+                blank = !folded.isEmpty();
+                continue;
+            }
+            if (blank)
+                folded += u' ';
+            blank = false;
+            folded += ch;
+        }
+        if (folded.isEmpty()) {
+            if (!lastEmpty)
+                out += u'\n';
+            lastEmpty = true;
+            continue;
+        }
+        out += folded;
+        out += u'\n';
+        lastEmpty = false;
+    }
+    while (out.endsWith(QStringLiteral("\n\n")))
+        out.chop(1);
+    return out;
+}
+
+}  // namespace brev::cli

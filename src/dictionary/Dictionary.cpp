@@ -1,0 +1,202 @@
+#include "Dictionary.h"
+
+#include "Exceptions.h"
+#include "Search.h"
+#include "StrToInt.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brev {
+
+namespace {
+
+constexpr QChar kSeparator(0x2030);
+
+}  // namespace
+
+bool FileExists(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+Dictionary::Dictionary(std::unique_ptr<FileMapping> mapping) : mapping_(std::move(mapping)) {}
+
+Dictionary::~Dictionary()
+{
+    CloseArticleFile();
+}
+
+QString Dictionary::DataPath(const QString& extension) const
+{
+    QString path = DictName + u'/' + DictName + extension;
+    return Root.isEmpty() ? path : Root + u'/' + path;
+}
+
+void Dictionary::LoadWordList()
+{
+    WordList.LoadFromFile(WordListPath());
+    WordList.NameValueSeparator = kSeparator;
+}
+
+void Dictionary::OpenArticleFile()
+{
+    qint64 size = 0;
+    switch (mapping_->Open(ArticlePath(), &size)) {
+    case FileMapping::OpenResult::CannotOpen:
+        throw EMMFError(QStringLiteral("Ошибка открытия файла"));
+    case FileMapping::OpenResult::CannotMap:
+        throw Exception(QStringLiteral("Объект отображения не создан"));
+    case FileMapping::OpenResult::Ok:
+        break;
+    }
+    ArticleFileSize = size;
+    mappingOpen_ = true;
+}
+
+void Dictionary::CloseArticleFile()
+{
+    if (mappingOpen_)
+        mapping_->Close();
+    mappingOpen_ = false;
+}
+
+qint32 Dictionary::EndOffset(qint32 index) const
+{
+    return StrToInt(WordList.Values(index));
+}
+
+QString Dictionary::ReadArticle(qint32 index)
+{
+    const qint64 G = AllocGranularity;
+    const qint64 A = index == 0 ? 0 : qint64(EndOffset(index - 1));
+    const qint64 S = A < G ? 0 : (A / G) * G;
+    const qint64 L = index == 0 ? qint64(EndOffset(0))
+                                : qint64(qint32(quint32(EndOffset(index)) - quint32(EndOffset(index - 1))));
+    const qint64 N = L < G ? 2 : L / G + 2;
+    qint64 V = N * G;
+    if (A + V + 1000 > ArticleFileSize)
+        V = 0;
+    const qint64 P = index == 0 ? 0 : A - S;
+
+    const auto mappingFailed = [] { return Exception(QStringLiteral("ошибка отображения данных")); };
+    // Where the original platform would have refused the view; here the kernel would map it and
+    // a touch past the end of the file would kill the process.
+    if (!mappingOpen_ || S >= ArticleFileSize || (V != 0 && S + V > ArticleFileSize))
+        throw mappingFailed();
+    const std::byte* view = mapping_->MapView(S, V);
+    if (!view)
+        throw mappingFailed();
+    const qint64 viewLength = V != 0 ? V : ArticleFileSize - S;
+
+    // The file may break its own invariants; never read outside the view.
+    const qint64 begin = P + 2;
+    qint64 end = -1;
+    if (begin >= 0) {
+        for (qint64 at = begin; at + 2 <= viewLength; at += 2) {
+            if (view[at] == std::byte{0} && view[at + 1] == std::byte{0}) {
+                end = at;
+                break;
+            }
+        }
+    }
+    if (end < 0) {
+        mapping_->UnmapView(view);
+        throw Exception(QStringLiteral("Статья %1 повреждена: её начало или конец лежит вне файла статей")
+                            .arg(index));
+    }
+    QString text((end - begin) / 2, Qt::Uninitialized);
+    std::memcpy(text.data(), view + begin, size_t(end - begin));
+    mapping_->UnmapView(view);
+    // The file is little-endian; so is every machine we build for, but say it once.
+    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN)
+        for (QChar& c : text)
+            c = QChar(qFromLittleEndian(c.unicode()));
+    return text;
+}
+
+void Dictionary::ReadLetterIndex()
+{
+    const QString path = LetterIndexPath();
+    if (!FileExists(path))
+        return;
+    IndexedMode = true;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EInOutError::FromCode(IoCodeFromErrno(errno));
+    unsigned char raw[LetterIndexFileSize];
+    qint64 got = 0;
+    int readError = 0;
+    while (got < LetterIndexFileSize) {
+        const ssize_t n = ::read(fd, raw + got, size_t(LetterIndexFileSize - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            readError = errno;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    // Whatever was read stays in the record, as a partial read leaves it.
+    auto field = [&](qint64 offset) -> qint32 {
+        return offset + 4 <= got ? qFromLittleEndian<qint32>(raw + offset) : 0;
+    };
+    LetterIndex.OtherRange = {field(0), field(4)};
+    for (int k = 0; k < 26; ++k)
+        LetterIndex.LatinRanges[k] = {field(8 + 8 * k), field(12 + 8 * k)};
+    for (int m = 0; m < 32; ++m)
+        LetterIndex.CyrillicRanges[m] = {field(216 + 8 * m), field(220 + 8 * m)};
+    const int closeResult = ::close(fd);
+    if (readError != 0)
+        throw EInOutError::FromCode(IoCodeFromErrno(readError));
+    if (got < LetterIndexFileSize)
+        throw EInOutError::FromCode(IoCode::ReadBeyondEnd);
+    if (closeResult != 0)
+        throw EInOutError::FromCode(IoCodeFromErrno(errno));
+}
+
+std::optional<LetterRange> Dictionary::RangeFor(QStringView T) const
+{
+    if (!IndexedMode)
+        return LetterRange{0, Count() - 1};
+    qsizetype p = 0;
+    if ((T[0] == u'-' || T[0] == u'\'') && T.size() > 1 && (IsCyrillicCapital(T[1]) || IsLatinCapital(T[1])))
+        p = 1;
+    const QChar K = FoldLatinAccent(T[p]);
+    LetterRange range;
+    if (IsLatinCapital(K))
+        range = LetterIndex.LatinRanges[K.unicode() - u'A'];
+    else if (IsCyrillicCapital(T[p]))
+        range = LetterIndex.CyrillicRanges[T[p].unicode() - 0x0410];
+    else
+        range = LetterIndex.OtherRange;
+    if (range.First == -1)
+        return std::nullopt;
+    return range;
+}
+
+std::optional<qint32> Dictionary::FindHeadword(QStringView text) const
+{
+    const QString T = NormaliseSearchText(text);
+    if (T.isEmpty())
+        return std::nullopt;
+    const std::optional<LetterRange> range = RangeFor(T);
+    if (!range || range->Last < range->First)
+        return std::nullopt;
+    for (qint32 i = range->First;; ++i) {
+        if (Headword(i).startsWith(T, Qt::CaseSensitive))
+            return i;
+        if (i == range->Last)
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace brev

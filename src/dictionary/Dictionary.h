@@ -1,0 +1,88 @@
+#pragma once
+
+#include "FileMapping.h"
+#include "StringList.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace brev {
+
+// First and Last word-list index of the headwords with one key letter; First == -1: none.
+struct LetterRange {
+    qint32 First = 0;
+    qint32 Last = 0;
+};
+
+// The letter index record, laid out as in the letter index file (472 bytes, little-endian).
+struct LetterIndex {
+    LetterRange OtherRange;
+    std::array<LetterRange, 26> LatinRanges;     // A .. Z
+    std::array<LetterRange, 32> CyrillicRanges;  // U+0410 .. U+042F
+};
+inline constexpr qint64 LetterIndexFileSize = 472;
+
+// One dictionary: its files, the word list in memory, the article file mapping and the letter
+// index. Paths are DictName/DictName.ext under Root, which is empty for the current directory.
+//
+// The operations raise the store's exceptions and catch none. Call order: LoadWordList,
+// OpenArticleFile, then ReadArticle any number of times, then CloseArticleFile.
+class Dictionary {
+public:
+    explicit Dictionary(std::unique_ptr<FileMapping> mapping = MakePosixFileMapping());
+    ~Dictionary();
+    Dictionary(const Dictionary&) = delete;
+    Dictionary& operator=(const Dictionary&) = delete;
+
+    QString Root;
+    QString DictName = QStringLiteral("brev");
+    StringList WordList;
+    qint64 AllocGranularity = 0;
+    qint64 ArticleFileSize = 0;
+    brev::LetterIndex LetterIndex{};
+    bool IndexedMode = false;
+
+    // "brev/brev.ogl" and so on.
+    QString WordListPath() const { return DataPath(QStringLiteral(".ogl")); }
+    QString ArticlePath() const { return DataPath(QStringLiteral(".uvs")); }
+    QString LetterIndexPath() const { return DataPath(QStringLiteral(".dvc")); }
+
+    // Raises EFOpenError.
+    void LoadWordList();
+    // Raises EMMFError "Ошибка открытия файла" or Exception "Объект отображения не создан".
+    void OpenArticleFile();
+    bool ArticleFileOpen() const { return mappingOpen_; }
+    // Raises EConvertError, EStringListError or Exception "ошибка отображения данных"; and an
+    // Exception naming the entry when the article does not lie inside its view.
+    QString ReadArticle(qint32 index);
+    void CloseArticleFile();
+
+    // Sets IndexedMode when the letter index file exists and reads it. Raises EInOutError.
+    void ReadLetterIndex();
+
+    // The first entry whose headword begins with the normalised text, or none.
+    std::optional<qint32> FindHeadword(QStringView text) const;
+
+    qint32 Count() const { return WordList.Count(); }
+    QStringView Headword(qint32 index) const { return WordList.Names(index); }
+    // The end offset of an entry, converted afresh on every call. Raises EConvertError.
+    qint32 EndOffset(qint32 index) const;
+
+    // The range FindHeadword scans for a normalised, non-empty text: {First, Last}, or none
+    // when the letter's range is empty.
+    std::optional<LetterRange> RangeFor(QStringView normalised) const;
+
+private:
+    QString DataPath(const QString& extension) const;
+
+    std::unique_ptr<FileMapping> mapping_;
+    bool mappingOpen_ = false;
+};
+
+// True when the path names something that exists and is not a folder.
+bool FileExists(const QString& path);
+
+}  // namespace brev
