@@ -1,0 +1,67 @@
+#include "ErrorReporter.h"
+
+#include "dictionary/Exceptions.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace brev::ui {
+
+namespace {
+
+MessageSink& Sink()
+{
+    static MessageSink sink;
+    return sink;
+}
+
+void Deliver(const MessageBoxRequest& request)
+{
+    if (Sink()) {
+        Sink()(request);
+        return;
+    }
+    QMessageBox box(request.isError ? QMessageBox::Critical : QMessageBox::NoIcon, request.caption, request.text,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+}  // namespace
+
+void SetMessageSink(MessageSink sink)
+{
+    Sink() = std::move(sink);
+}
+
+QString ApplicationTitle()
+{
+    const QString path = QCoreApplication::applicationFilePath();
+    return path.isEmpty() ? QStringLiteral("brev") : QFileInfo(path).completeBaseName();
+}
+
+void ShowMessage(const QString& text)
+{
+    Deliver({ApplicationTitle(), text, false});
+}
+
+void ReportException(std::exception_ptr error)
+{
+    QString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const brev::Exception& e) {
+        text = e.Message();
+    } catch (const std::exception& e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+        text = QStringLiteral("Unknown error");
+    }
+    // A report must never throw out of a handler boundary itself.
+    try {
+        Deliver({ApplicationTitle(), text, true});
+    } catch (...) {
+    }
+}
+
+}  // namespace brev::ui
