@@ -83,19 +83,17 @@ int Lookup(const QString& text, Streams io)
     if (!found)
         return ExitNoMatch;
     const QString article = d.ReadArticle(*found);
+    // The headword is the article's first code units, as the viewer bolds them; mark it with
+    // private-use characters that survive the conversion, then turn them into bold or nothing.
     const qsizetype n = qMin(d.Headword(*found).size(), article.size());
-    // The headword is the article's first code units, as the viewer bolds them.
-    QString head = HtmlToPlainText(QStringView(article).first(n)).trimmed();
-    QString body = HtmlToPlainText(QStringView(article).sliced(n));
-    if (io.outIsTerminal && !head.isEmpty())
-        head = QStringLiteral("\x1b[1m") + head + QStringLiteral("\x1b[0m");
-    QString text2 = head;
-    if (!body.isEmpty() && !body.startsWith(u'\n') && !head.isEmpty())
-        text2 += u' ';
-    text2 += body;
-    if (!text2.endsWith(u'\n'))
-        text2 += u'\n';
-    Write(io.out, text2);
+    const QChar boldOn(0xE000), boldOff(0xE001);
+    QString marked = article;
+    marked.insert(n, boldOff);
+    marked.prepend(boldOn);
+    QString plain = HtmlToPlainText(marked);
+    plain.replace(boldOn, io.outIsTerminal ? QStringLiteral("\x1b[1m") : QString());
+    plain.replace(boldOff, io.outIsTerminal ? QStringLiteral("\x1b[0m") : QString());
+    Write(io.out, plain);
     return ExitOk;
 }
 

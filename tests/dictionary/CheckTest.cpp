@@ -55,7 +55,7 @@ TEST(CheckDictionary, ReportsRangesOutsideTheListAndIncompleteIndexes)
     LetterIndex index = test::TempDictionary::ComputeLetterIndex(kEntries);
     index.CyrillicRanges[4] = {1, 1};   // Д: ДОМА (entry 2) is found by no prefix
     index.LatinRanges[0] = {3, 9};      // A: past the end of the list
-    ASSERT_EQ(index.OtherRange.First, -1);  // so "-", the first prefix of "-ЛИБО", finds nothing
+    index.OtherRange = {-1, -1};        // "-", the first prefix of "-ЛИБО", finds nothing
     dict.WriteFile(QStringLiteral("brev/brev.dvc"), test::TempDictionary::LetterIndexBytes(index));
     std::vector<qint32> entries;
     for (const Problem& p : Check(dict))

@@ -116,14 +116,19 @@ QByteArray TempDictionary::LetterIndexBytes(const LetterIndex& index)
 
 LetterIndex TempDictionary::ComputeLetterIndex(const std::vector<Entry>& entries)
 {
+    // Each slot's range spans every entry that some prefix of its headword looks up in that
+    // slot, so every prefix finds its entry or an earlier one (ranges may overlap).
     LetterIndex index;
     for (int s = 0; s < 59; ++s)
         Slot(index, s) = {-1, -1};
     for (qint32 i = 0; i < qint32(entries.size()); ++i) {
-        LetterRange& r = Slot(index, SlotOf(NormaliseSearchText(entries[size_t(i)].headword)));
-        if (r.First == -1)
-            r.First = i;
-        r.Last = i;
+        const QString normalised = NormaliseSearchText(entries[size_t(i)].headword);
+        for (qsizetype k = 1; k <= qMin<qsizetype>(2, normalised.size()); ++k) {
+            LetterRange& r = Slot(index, SlotOf(QStringView(normalised).first(k)));
+            if (r.First == -1)
+                r.First = i;
+            r.Last = i;
+        }
     }
     return index;
 }
