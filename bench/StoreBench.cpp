@@ -39,9 +39,10 @@ const TempDictionary& MillionEntries()
 
 void LoadWordList(benchmark::State& state)
 {
+    const QString root = MillionEntries().Root();
     for (auto _ : state) {
         brev::Dictionary d;
-        d.Root = MillionEntries().Root();
+        d.Root = root;
         d.LoadWordList();
         benchmark::DoNotOptimize(d.Count());
     }
