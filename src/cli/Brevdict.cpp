@@ -5,6 +5,9 @@
 #include "dictionary/Check.h"
 #include "dictionary/Dictionary.h"
 #include "dictionary/Exceptions.h"
+#ifdef BREV_HAVE_COMPILER
+#include "compiler/BuildCommand.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -131,6 +134,8 @@ QString UsageText()
         "  page INDEX      the composed page of an entry, UTF-8, exactly\n"
         "  lookup TEXT     find, then print the article as readable text\n"
         "  check           validate the dictionary files (exit 1 on any problem)\n"
+        "  build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT]\n"
+        "                  build a dictionary (exit 2 on bad input; build --help for more)\n"
         "\n"
         "  -C DIR          run as if started in DIR; the dictionary is DIR/brev/brev.*\n"
         "  --help          this text\n"
@@ -162,6 +167,15 @@ int Run(const QStringList& args, Streams io)
     }
     const QString command = args[at++];
     const QStringList rest = args.mid(at);
+#ifdef BREV_HAVE_COMPILER
+    if (command == u"build") {
+        if (!directory.isEmpty() && !QDir::setCurrent(directory)) {
+            Write(io.err, QStringLiteral("brevdict: cannot change to directory %1\n").arg(directory));
+            return ExitFailure;
+        }
+        return RunBuild(rest, io.out, io.err);
+    }
+#endif
 
     // Each command with the number of arguments it takes.
     struct Command {

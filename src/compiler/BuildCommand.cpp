@@ -1,0 +1,133 @@
+#include "BuildCommand.h"
+
+#include "BuildError.h"
+#include "DictdImporter.h"
+#include "DictionaryBuilder.h"
+#include "DslImporter.h"
+#include "StarDictImporter.h"
+#include "TsvImporter.h"
+
+#include <QDir>
+
+#include <iostream>
+#include <unistd.h>
+
+namespace brev {
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 2;
+constexpr int kUsage = 64;
+
+void Write(std::ostream& s, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    s.write(utf8.constData(), utf8.size());
+    s.flush();
+}
+
+}  // namespace
+
+QString BuildUsageText()
+{
+    return QStringLiteral(
+        "usage: brevdict build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT]\n"
+        "\n"
+        "  Writes DIR/brev/brev.ogl, DIR/brev/brev.uvs and, unless --no-index, DIR/brev/brev.dvc.\n"
+        "  tsv       HEADWORD<TAB>ARTICLE-HTML lines, UTF-8\n"
+        "  dsl       DSL source (.dsl or .dsl.dz)\n"
+        "  stardict  the .ifo file, with its .idx, .dict or .dict.dz and .syn beside it\n"
+        "  dictd     the .index file, with its .dict or .dict.dz beside it\n"
+        "  --name    the dictionary's title in the summary, in place of the one the input gives\n");
+}
+
+int RunBuild(const QStringList& args, std::ostream& out, std::ostream& err)
+{
+    QString from;
+    QString output;
+    QString name;
+    bool index = true;
+    QStringList inputs;
+    const auto usage = [&](const QString& why) {
+        Write(err, QStringLiteral("brevdict build: %1\n\n").arg(why) + BuildUsageText());
+        return kUsage;
+    };
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (optionsEnded || !a.startsWith(u'-') || a == u"-") {
+            inputs.append(a);
+        } else if (a == u"--") {
+            optionsEnded = true;
+        } else if (a == u"--help" || a == u"-h") {
+            Write(out, BuildUsageText());
+            return kOk;
+        } else if (a == u"--no-index") {
+            index = false;
+        } else if (a == u"--from" || a == u"-o" || a == u"--name") {
+            if (i + 1 >= args.size())
+                return usage(QStringLiteral("%1 needs a value").arg(a));
+            (a == u"--from" ? from : a == u"-o" ? output : name) = args[++i];
+        } else {
+            return usage(QStringLiteral("unknown option %1").arg(a));
+        }
+    }
+    static const QStringList kFormats = {QStringLiteral("tsv"), QStringLiteral("dsl"), QStringLiteral("stardict"),
+                                         QStringLiteral("dictd")};
+    if (from.isEmpty())
+        return usage(QStringLiteral("--from is required"));
+    if (!kFormats.contains(from))
+        return usage(QStringLiteral("unknown input format %1").arg(from));
+    if (output.isEmpty())
+        return usage(QStringLiteral("-o DIR is required"));
+    if (inputs.isEmpty())
+        return usage(QStringLiteral("no input file"));
+
+    const bool showProgress = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+    const auto progress = [&](const QString& note) {
+        if (showProgress)
+            Write(err, QStringLiteral("\rbrevdict build: %1\x1b[K").arg(note));
+    };
+    try {
+        DictionaryBuilder builder;
+        builder.SetAddProgress(progress);
+        QString title;
+        for (const QString& input : inputs) {
+            progress(QStringLiteral("reading %1").arg(input));
+            QString found;
+            if (from == u"tsv")
+                ImportTsv(input, builder);
+            else if (from == u"dsl")
+                found = ImportDsl(input, builder);
+            else if (from == u"stardict")
+                found = ImportStarDict(input, builder);
+            else
+                ImportDictd(input, builder);
+            if (title.isEmpty())
+                title = found;
+        }
+        if (!name.isEmpty())
+            title = name;
+        BuildOptions options;
+        options.writeLetterIndex = index;
+        options.progress = progress;
+        const BuildSummary summary = builder.Write(output, options);
+        if (showProgress)
+            Write(err, QStringLiteral("\r\x1b[K"));
+        Write(out, QStringLiteral("built %1%2: %3 entries, article file %4 bytes%5\n")
+                       .arg(QDir(output).filePath(QStringLiteral("brev")),
+                            title.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(title))
+                       .arg(summary.entries)
+                       .arg(summary.articleFileBytes)
+                       .arg(index ? QStringLiteral(", with letter index") : QString()));
+        return kOk;
+    } catch (const Exception& e) {
+        if (showProgress)
+            Write(err, QStringLiteral("\r\x1b[K"));
+        Write(err, QStringLiteral("brevdict build: %1\n").arg(e.Message()));
+        return kFailed;
+    }
+}
+
+}  // namespace brev

@@ -1,0 +1,97 @@
+#include "DictdImporter.h"
+
+#include "BuildError.h"
+#include "DictionaryBuilder.h"
+#include "HtmlText.h"
+#include "InputFile.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace brev {
+
+qint64 DecodeDictdNumber(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 10)  // 10 digits: 60 bits
+        return -1;
+    qint64 value = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        int digit;
+        if (u >= u'A' && u <= u'Z')
+            digit = u - u'A';
+        else if (u >= u'a' && u <= u'z')
+            digit = 26 + (u - u'a');
+        else if (u >= u'0' && u <= u'9')
+            digit = 52 + (u - u'0');
+        else if (u == u'+')
+            digit = 62;
+        else if (u == u'/')
+            digit = 63;
+        else
+            return -1;
+        value = value * 64 + digit;
+    }
+    return value;
+}
+
+void ImportDictd(const QString& path, DictionaryBuilder& builder)
+{
+    QString base = path;
+    if (base.endsWith(QStringLiteral(".index")))
+        base.chop(6);
+    const QString indexPath = base + QStringLiteral(".index");
+    QString dictPath = base + QStringLiteral(".dict.dz");
+    if (!QFileInfo(dictPath).isFile())
+        dictPath = base + QStringLiteral(".dict");
+    if (!QFileInfo(dictPath).isFile())
+        throw BuildError(QStringLiteral("%1: no %2.dict or %2.dict.dz beside it").arg(indexPath, QFileInfo(base).fileName()));
+
+    const QString index = DecodeUtf8Strict(ReadInputFile(indexPath), indexPath);
+    const QByteArray dict = ReadInputFile(dictPath);
+    const int source = builder.AddSource(indexPath, DictionaryBuilder::Unit::Line);
+    const QStringView all(index);
+    qint64 lineNumber = 0;
+    qsizetype from = 0;
+    while (from < all.size()) {
+        ++lineNumber;
+        qsizetype end = all.indexOf(u'\n', from);
+        if (end < 0)
+            end = all.size();
+        QStringView line = all.sliced(from, end - from);
+        from = end + 1;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const auto fail = [&](const QString& why) {
+            throw BuildError(QStringLiteral("%1: %2").arg(builder.Where(source, lineNumber), why));
+        };
+        const qsizetype tab1 = line.indexOf(u'\t');
+        const qsizetype tab2 = tab1 < 0 ? -1 : line.indexOf(u'\t', tab1 + 1);
+        if (tab2 < 0)
+            fail(QStringLiteral("not HEADWORD, OFFSET and LENGTH separated by tabs"));
+        const QStringView word = line.first(tab1);
+        // The dictionary's own information, under names dictfmt may have stripped of hyphens.
+        if (word.startsWith(u"00-database-") || word.startsWith(u"00database"))
+            continue;
+        QStringView lengthText = line.sliced(tab2 + 1);
+        const qsizetype tab3 = lengthText.indexOf(u'\t');  // some indexes add the original spelling
+        if (tab3 >= 0)
+            lengthText = lengthText.first(tab3);
+        const qint64 offset = DecodeDictdNumber(line.sliced(tab1 + 1, tab2 - tab1 - 1));
+        const qint64 length = DecodeDictdNumber(lengthText);
+        if (offset < 0 || length < 0)
+            fail(QStringLiteral("offset or length is not a dictd number"));
+        if (offset > dict.size() || length > dict.size() - offset)
+            fail(QStringLiteral("the definition of \"%1\" lies past the end of %2").arg(word, dictPath));
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString definition = decoder.decode(QByteArrayView(dict).sliced(offset, length));
+        if (decoder.hasError())
+            fail(QStringLiteral("the definition of \"%1\" is not valid UTF-8").arg(word));
+        const SpelledArticle article = ArticleFromPlainText(word, definition);
+        builder.Add(article.headword, article.body, source, lineNumber);
+    }
+}
+
+}  // namespace brev

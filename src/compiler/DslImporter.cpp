@@ -1,0 +1,373 @@
+#include "DslImporter.h"
+
+#include "BuildError.h"
+#include "DictionaryBuilder.h"
+#include "HtmlText.h"
+#include "InputFile.h"
+
+#include <QStringDecoder>
+
+#include <vector>
+
+namespace brev {
+
+namespace {
+
+QString DecodeDsl(const QByteArray& bytes, const QString& path)
+{
+    const auto utf16 = [&](QStringDecoder::Encoding encoding, qsizetype skip) {
+        if ((bytes.size() - skip) % 2 != 0)
+            throw BuildError(QStringLiteral("%1: UTF-16 text with an odd number of bytes (truncated?)").arg(path));
+        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+        return QString(decoder.decode(QByteArrayView(bytes).sliced(skip)));
+    };
+    if (bytes.startsWith("\xFF\xFE"))
+        return utf16(QStringDecoder::Utf16LE, 2);
+    if (bytes.startsWith("\xFE\xFF"))
+        return utf16(QStringDecoder::Utf16BE, 2);
+    if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0)
+        return utf16(QStringDecoder::Utf16LE, 0);
+    return DecodeUtf8Strict(bytes, path);
+}
+
+// Takes out {{comments}}, keeping their line breaks so that line numbers stay right.
+QString StripComments(const QString& text, const QString& path)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype line = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\\' && i + 1 < text.size()) {
+            out.append(c);
+            out.append(text[++i]);
+            if (text[i] == u'\n')
+                ++line;
+            continue;
+        }
+        if (c == u'{' && i + 1 < text.size() && text[i + 1] == u'{') {
+            const qsizetype close = text.indexOf(QStringLiteral("}}"), i + 2);
+            if (close < 0)
+                throw BuildError(QStringLiteral("%1:%2: {{ comment is not closed").arg(path).arg(line));
+            for (qsizetype k = i + 2; k < close; ++k)
+                if (text[k] == u'\n') {
+                    out.append(u'\n');
+                    ++line;
+                }
+            i = close + 1;
+            continue;
+        }
+        if (c == u'\n')
+            ++line;
+        out.append(c);
+    }
+    return out;
+}
+
+bool SafeColour(QStringView colour)
+{
+    if (colour.isEmpty() || colour.size() > 32)
+        return false;
+    for (QChar c : colour)
+        if (!(c.isLetterOrNumber() || c == u'#') || c.unicode() > 0x7F)
+            return false;
+    return true;
+}
+
+bool SafeUrl(QStringView url)
+{
+    for (const char* scheme : {"http://", "https://", "ftp://", "mailto:"})
+        if (url.startsWith(QLatin1StringView(scheme), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+struct OpenTag {
+    QString name;
+    QString close;
+};
+
+class BodyConverter {
+public:
+    BodyConverter(QStringView line, QStringView headword) : line_(line), headword_(headword) {}
+
+    QString Run()
+    {
+        out_.reserve(line_.size() + 32);
+        out_.append(u"<div>");
+        for (i_ = 0; i_ < line_.size(); ++i_) {
+            const QChar c = line_[i_];
+            if (c == u'\\' && i_ + 1 < line_.size()) {
+                AppendEscapedHtml(out_, line_.sliced(++i_, 1));
+            } else if (c == u'[') {
+                Tag();
+            } else if (c == u'<' && line_.sliced(i_).startsWith(u"<<")) {
+                const qsizetype close = line_.indexOf(u">>", i_ + 2);
+                if (close < 0) {
+                    out_.append(u"&lt;");
+                    continue;
+                }
+                out_.append(u"<u>");
+                AppendEscapedHtml(out_, Unescape(line_.sliced(i_ + 2, close - i_ - 2)));
+                out_.append(u"</u>");
+                i_ = close + 1;
+            } else if (c == u'~') {
+                AppendEscapedHtml(out_, headword_);
+            } else {
+                AppendEscapedHtml(out_, line_.sliced(i_, 1));
+            }
+        }
+        while (!open_.empty())
+            Pop();
+        out_.append(u"</div>");
+        return out_;
+    }
+
+private:
+    static QString Unescape(QStringView text)
+    {
+        QString out;
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            if (text[k] == u'\\' && k + 1 < text.size())
+                ++k;
+            out.append(text[k]);
+        }
+        return out;
+    }
+
+    // The end of the tag that opens at i_, or -1 when the bracket is text.
+    qsizetype TagEnd() const
+    {
+        for (qsizetype k = i_ + 1; k < line_.size(); ++k) {
+            if (line_[k] == u'\\')
+                ++k;
+            else if (line_[k] == u']')
+                return k;
+            else if (line_[k] == u'[')
+                return -1;
+        }
+        return -1;
+    }
+
+    void Pop()
+    {
+        out_.append(open_.back().close);
+        open_.pop_back();
+    }
+
+    // Skips from i_ to the end of the closing tag of name, or to the end of the line.
+    QStringView SkipTo(QStringView name)
+    {
+        const QString closing = QStringLiteral("[/") + name.toString() + u']';
+        const qsizetype start = i_ + 1;
+        const qsizetype at = line_.indexOf(closing, start);
+        if (at < 0) {
+            i_ = line_.size();
+            return line_.sliced(start);
+        }
+        i_ = at + closing.size() - 1;
+        return line_.sliced(start, at - start);
+    }
+
+    void Tag()
+    {
+        const qsizetype end = TagEnd();
+        if (end < 0) {
+            out_.append(u'[');
+            return;
+        }
+        const QStringView inside = line_.sliced(i_ + 1, end - i_ - 1).trimmed();
+        i_ = end;
+        const bool closing = inside.startsWith(u'/');
+        const QStringView spec = closing ? inside.sliced(1).trimmed() : inside;
+        const qsizetype blank = spec.indexOf(u' ');
+        QString name = (blank < 0 ? spec : spec.first(blank)).toString();
+        const QStringView argument = blank < 0 ? QStringView() : spec.sliced(blank + 1).trimmed();
+        if (name.size() == 2 && name[0] == u'm' && name[1].isDigit())
+            name = QStringLiteral("m") + name[1];
+        const QString family = name.startsWith(u'm') && name.size() <= 2 ? QStringLiteral("m") : name;
+
+        if (closing) {
+            for (size_t k = open_.size(); k-- > 0;) {
+                if (open_[k].name == family) {
+                    while (open_.size() > k)
+                        Pop();
+                    return;
+                }
+            }
+            return;  // a closing tag that closes nothing
+        }
+        if (name == u"s" || name == u"video") {
+            SkipTo(name);  // sound and video are not shown
+            return;
+        }
+        if (name == u"url") {
+            const QString url = Unescape(SkipTo(name)).trimmed();
+            if (SafeUrl(url)) {
+                out_.append(u"<a href=\"");
+                AppendEscapedHtml(out_, url, true);
+                out_.append(u"\">");
+                AppendEscapedHtml(out_, url);
+                out_.append(u"</a>");
+            } else {
+                AppendEscapedHtml(out_, url);
+            }
+            return;
+        }
+        QString open;
+        QString close;
+        if (name == u"b" || name == u"i" || name == u"u" || name == u"sub" || name == u"sup") {
+            open = u'<' + name + u'>';
+            close = QStringLiteral("</") + name + u'>';
+        } else if (name == u"c") {
+            const QString colour = SafeColour(argument) ? argument.toString() : QStringLiteral("green");
+            open = QStringLiteral("<font color=\"%1\">").arg(colour);
+            close = QStringLiteral("</font>");
+        } else if (family == u"m") {
+            const int level = name.size() == 2 ? name[1].digitValue() : 1;
+            open = QStringLiteral("<div style=\"margin-left:%1em\">").arg(level);
+            close = QStringLiteral("</div>");
+        } else if (name == u"p") {
+            open = QStringLiteral("<i><font color=\"green\">");
+            close = QStringLiteral("</font></i>");
+        } else if (name == u"ex") {
+            open = QStringLiteral("<font color=\"#555555\">");
+            close = QStringLiteral("</font>");
+        } else if (name == u"com") {
+            open = QStringLiteral("<font color=\"#808080\">");
+            close = QStringLiteral("</font>");
+        } else if (name == u"*") {
+            open = QStringLiteral("<span class=\"zag\">");
+            close = QStringLiteral("</span>");
+        } else if (name == u"ref") {
+            open = QStringLiteral("<u>");
+            close = QStringLiteral("</u>");
+        } else if (name == u"'") {
+            close = QStringLiteral("\u0301");  // the stress mark over the letter just closed
+        }
+        // [trn], [!trs], [lang], [t] and the unknown ones keep their text and add nothing.
+        open_.push_back({family, close});
+        out_.append(open);
+    }
+
+    QStringView line_;
+    QStringView headword_;
+    qsizetype i_ = 0;
+    QString out_;
+    std::vector<OpenTag> open_;
+};
+
+struct Card {
+    std::vector<std::pair<dsl::Headword, qint64>> headwords;  // with their line numbers
+    QString body;
+    bool hasBody = false;
+};
+
+}  // namespace
+
+namespace dsl {
+
+Headword ParseHeadword(QStringView line)
+{
+    Headword h;
+    int unsorted = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'\\' && i + 1 < line.size()) {
+            const QChar next = line[++i];
+            h.display.append(next);
+            if (unsorted == 0)
+                h.headword.append(next);
+            continue;
+        }
+        if (c == u'{') {
+            ++unsorted;
+            continue;
+        }
+        if (c == u'}' && unsorted > 0) {
+            --unsorted;
+            continue;
+        }
+        h.display.append(c);
+        if (unsorted == 0)
+            h.headword.append(c);
+    }
+    // Taking out an unsorted part can leave blanks at the ends or doubled inside.
+    h.headword = h.headword.simplified();
+    h.display = h.display.simplified();
+    return h;
+}
+
+QString BodyLineToHtml(QStringView line, QStringView headword)
+{
+    return BodyConverter(line, headword).Run();
+}
+
+}  // namespace dsl
+
+QString ImportDsl(const QString& path, DictionaryBuilder& builder)
+{
+    const QString text = StripComments(DecodeDsl(ReadInputFile(path), path), path);
+    const int source = builder.AddSource(path, DictionaryBuilder::Unit::Line);
+    QString name;
+    Card card;
+    bool inHeader = true;
+    qint64 lineNumber = 0;
+
+    const auto flush = [&]() {
+        if (card.headwords.empty())
+            return;
+        if (!card.hasBody)
+            throw BuildError(QStringLiteral("%1: the card of \"%2\" has no body lines")
+                                 .arg(builder.Where(source, card.headwords.front().second), card.headwords.front().first.display));
+        for (const auto& [h, at] : card.headwords) {
+            QString body = card.body;
+            if (h.display != h.headword) {
+                QString full = QStringLiteral("<span class=\"zag\"> (");
+                AppendEscapedHtml(full, h.display);
+                full.append(u")</span>");
+                body.prepend(full);
+            }
+            builder.Add(h.headword, body, source, at);
+        }
+        card = Card();
+    };
+
+    const QStringView all(text);
+    qsizetype from = 0;
+    while (from < all.size()) {
+        ++lineNumber;
+        qsizetype end = all.indexOf(u'\n', from);
+        if (end < 0)
+            end = all.size();
+        QStringView line = all.sliced(from, end - from);
+        from = end + 1;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        if (inHeader && line.startsWith(u'#')) {
+            if (line.startsWith(u"#NAME")) {
+                name = line.sliced(5).trimmed().toString();
+                if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+                    name = name.mid(1, name.size() - 2);
+            }
+            continue;
+        }
+        inHeader = false;
+        if (line[0] == u' ' || line[0] == u'\t') {
+            if (card.headwords.empty())
+                throw BuildError(QStringLiteral("%1: a body line before any headword").arg(builder.Where(source, lineNumber)));
+            card.body.append(dsl::BodyLineToHtml(line.trimmed(), card.headwords.front().first.display));
+            card.hasBody = true;
+            continue;
+        }
+        if (card.hasBody)
+            flush();
+        card.headwords.push_back({dsl::ParseHeadword(line), lineNumber});
+    }
+    flush();
+    return name;
+}
+
+}  // namespace brev

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace brev {
+
+class DictionaryBuilder;
+
+// Reads a DSL source: UTF-16LE or UTF-8 with a byte-order mark (without one, UTF-16LE is taken
+// when the second byte is zero and UTF-8 otherwise), #NAME and the other # headers, {{comments}},
+// cards of one or more headword lines followed by indented body lines. Each headword of a card
+// becomes an entry with the card's body. Raises BuildError naming the file and line. Returns the
+// dictionary's #NAME, or an empty text.
+QString ImportDsl(const QString& path, DictionaryBuilder& builder);
+
+// The parts of DSL the importer is made of, for the tests.
+namespace dsl {
+// A headword line: escapes resolved and the {unsorted} parts taken out of the headword; display
+// is the whole text as the dictionary shows it.
+struct Headword {
+    QString headword;
+    QString display;
+};
+Headword ParseHeadword(QStringView line);
+// A body line as HTML: DSL tags as HTML, media dropped, tags left open closed at the line's end,
+// ~ replaced by the headword, the text escaped.
+QString BodyLineToHtml(QStringView line, QStringView headword);
+}  // namespace dsl
+
+}  // namespace brev

@@ -1,0 +1,84 @@
+#include "HeadwordOrder.h"
+
+#include "dictionary/Search.h"
+
+namespace brev {
+
+namespace {
+
+int KeySlot(QChar c)
+{
+    const QChar k = FoldLatinAccent(c);
+    if (IsLatinCapital(k))
+        return 1 + (k.unicode() - u'A');
+    if (IsCyrillicCapital(c))
+        return 27 + (c.unicode() - 0x0410);
+    return OtherSlot;
+}
+
+bool IsMark(QChar c)
+{
+    return c == u'-' || c == u'\'';
+}
+
+// Cyrillic letters first, then Latin, then the rest.
+int BlockRank(int slot)
+{
+    if (slot >= 27)
+        return slot - 27;
+    if (slot >= 1)
+        return 32 + slot - 1;
+    return 58;
+}
+
+// Every code unit keeps its place, except that À, É and Ö follow A, E and O directly.
+quint32 Weight(char16_t c)
+{
+    switch (c) {
+    case 0x00C0: return u'A' * 4u + 1;
+    case 0x00C9: return u'E' * 4u + 1;
+    case 0x00D6: return u'O' * 4u + 1;
+    default: return c * 4u;
+    }
+}
+
+}  // namespace
+
+HeadwordSlots SlotsOf(QStringView h)
+{
+    if (h.size() >= 2 && IsMark(h[0]) && (IsCyrillicCapital(h[1]) || IsLatinCapital(h[1])))
+        return {OtherSlot, KeySlot(h[1]), true};
+    const int slot = KeySlot(h[0]);
+    return {slot, slot, false};
+}
+
+OrderKey OrderKeyOf(QStringView h)
+{
+    const HeadwordSlots s = SlotsOf(h);
+    return {quint8(BlockRank(s.rest)), quint8(!s.markLed ? 0 : h[0] == u'-' ? 1 : 2)};
+}
+
+bool OrderLess(QStringView a, OrderKey ka, QStringView b, OrderKey kb)
+{
+    if (ka.block != kb.block)
+        return ka.block < kb.block;
+    const QStringView ba = ka.mark ? a.sliced(1) : a;
+    const QStringView bb = kb.mark ? b.sliced(1) : b;
+    const qsizetype n = qMin(ba.size(), bb.size());
+    const char16_t* pa = ba.utf16();
+    const char16_t* pb = bb.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (pa[i] != pb[i])
+            return Weight(pa[i]) < Weight(pb[i]);
+    }
+    if (ba.size() != bb.size())
+        return ba.size() < bb.size();
+    return ka.mark < kb.mark;
+}
+
+bool HeadwordLess(QStringView a, QStringView b)
+{
+    return OrderLess(a, OrderKeyOf(a), b, OrderKeyOf(b));
+}
+
+}  // namespace brev

@@ -1,0 +1,109 @@
+#include "InputFile.h"
+
+#include "BuildError.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <zlib.h>
+
+namespace brev {
+
+namespace {
+
+bool IsGzip(const QByteArray& bytes)
+{
+    return bytes.size() >= 2 && uchar(bytes[0]) == 0x1F && uchar(bytes[1]) == 0x8B;
+}
+
+QByteArray Inflate(const QByteArray& in, const QString& path)
+{
+    z_stream z{};
+    // 16 + MAX_WBITS: gzip framing only; the .dz random-access table is an ordinary extra field.
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        throw BuildError(QStringLiteral("%1: cannot start decompression").arg(path));
+    QByteArray out;
+    out.reserve(qMin<qsizetype>(in.size() * 4, qsizetype(1) << 30));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    qsizetype consumed = 0;
+    int status = Z_OK;
+    char buffer[1 << 16];
+    for (;;) {
+        // zlib counts in 32 bits; feed the input in pieces.
+        if (z.avail_in == 0 && consumed < in.size()) {
+            const qsizetype piece = qMin<qsizetype>(in.size() - consumed, qsizetype(1) << 30);
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData() + consumed));
+            z.avail_in = uInt(piece);
+            consumed += piece;
+        }
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        if (status == Z_STREAM_END) {
+            // Concatenated gzip members make one stream, as gzip itself reads them.
+            if (z.avail_in == 0 && consumed == in.size())
+                break;
+            const qsizetype rest = qsizetype(z.avail_in) + (in.size() - consumed);
+            const char* next = reinterpret_cast<const char*>(z.next_in);
+            if (rest < 2 || uchar(next[0]) != 0x1F || uchar(next[1]) != 0x8B)
+                break;  // trailing bytes after the last member are ignored, as gzip does
+            inflateReset(&z);
+            continue;
+        }
+        if (status == Z_BUF_ERROR && z.avail_in == 0 && consumed == in.size()) {
+            inflateEnd(&z);
+            throw BuildError(QStringLiteral("%1: compressed data is truncated").arg(path));
+        }
+        if (status != Z_OK && status != Z_BUF_ERROR) {
+            const QString why = z.msg ? QString::fromLatin1(z.msg) : QStringLiteral("error %1").arg(status);
+            inflateEnd(&z);
+            throw BuildError(QStringLiteral("%1: compressed data is corrupt (%2)").arg(path, why));
+        }
+    }
+    inflateEnd(&z);
+    return out;
+}
+
+}  // namespace
+
+QByteArray ReadInputFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw BuildError(QStringLiteral("%1: cannot open: %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw BuildError(QStringLiteral("%1: cannot read: %2").arg(path, file.errorString()));
+    if (IsGzip(bytes))
+        return Inflate(bytes, path);
+    return bytes;
+}
+
+QString DecodeUtf8Strict(const QByteArray& bytes, const QString& path)
+{
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(view);
+    if (!decoder.hasError())
+        return text;
+    // Find the line of the first bad sequence for the message.
+    qsizetype line = 1;
+    qsizetype start = 0;
+    while (start <= view.size()) {
+        qsizetype end = view.indexOf('\n', start);
+        if (end < 0)
+            end = view.size();
+        QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        (void)probe.decode(view.sliced(start, end - start));
+        if (probe.hasError())
+            break;
+        start = end + 1;
+        ++line;
+    }
+    throw BuildError(QStringLiteral("%1:%2: not valid UTF-8").arg(path).arg(line));
+}
+
+}  // namespace brev

@@ -1,0 +1,205 @@
+#include "StarDictImporter.h"
+
+#include "BuildError.h"
+#include "DictionaryBuilder.h"
+#include "HtmlText.h"
+#include "InputFile.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QStringDecoder>
+#include <QtEndian>
+
+#include <vector>
+
+namespace brev {
+
+namespace {
+
+QString Sibling(const QString& base, std::initializer_list<const char*> extensions, bool required)
+{
+    for (const char* extension : extensions) {
+        const QString path = base + QLatin1StringView(extension);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    if (required)
+        throw BuildError(QStringLiteral("%1%2: not found").arg(base, QLatin1StringView(*extensions.begin())));
+    return {};
+}
+
+struct Word {
+    QString word;
+    quint64 offset;
+    quint32 size;
+};
+
+QString Utf8(QByteArrayView bytes, const QString& where)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw BuildError(QStringLiteral("%1: not valid UTF-8").arg(where));
+    return text;
+}
+
+// The article body of one entry's data.
+class DataReader {
+public:
+    DataReader(QByteArrayView data, const QString& types, QString where) : data_(data), types_(types), where_(std::move(where)) {}
+
+    QString Body()
+    {
+        QString body;
+        if (!types_.isEmpty()) {
+            for (qsizetype k = 0; k < types_.size(); ++k)
+                Field(types_[k].toLatin1(), k + 1 == types_.size(), body);
+        } else {
+            while (at_ < data_.size()) {
+                const char type = data_[at_++];
+                Field(type, false, body);
+            }
+        }
+        return body;
+    }
+
+private:
+    void Field(char type, bool last, QString& body)
+    {
+        QByteArrayView field;
+        if (type >= 'a' && type <= 'z') {
+            // Text: up to a zero byte, or to the end when it is the last field of a sequence.
+            qsizetype end = last ? data_.size() : data_.indexOf('\0', at_);
+            if (end < 0) {
+                if (!types_.isEmpty())
+                    Fail();
+                end = data_.size();
+            }
+            field = data_.sliced(at_, end - at_);
+            at_ = qMin(end + 1, data_.size());
+        } else if (type >= 'A' && type <= 'Z') {
+            qsizetype size = 0;
+            if (last) {
+                size = data_.size() - at_;
+            } else {
+                if (data_.size() - at_ < 4)
+                    Fail();
+                size = qFromBigEndian<quint32>(data_.data() + at_);
+                at_ += 4;
+                if (size > data_.size() - at_)
+                    Fail();
+            }
+            at_ += size;
+            return;  // sound, pictures and other binary data are not shown
+        } else {
+            Fail();
+        }
+        if (field.endsWith('\0'))
+            field.chop(1);
+        const QString text = Utf8(field, where_);
+        if (!body.isEmpty())
+            body.append(u"<br>");
+        switch (type) {
+        case 'm': case 't': case 'y': case 'l':
+            body.append(PlainTextToHtml(text));
+            break;
+        case 'h': case 'g': case 'x':
+            body.append(text);
+            break;
+        default:
+            break;  // resource lists and the like
+        }
+    }
+
+    [[noreturn]] void Fail() const
+    {
+        throw BuildError(QStringLiteral("%1: the article data does not match its types").arg(where_));
+    }
+
+    QByteArrayView data_;
+    QString types_;
+    QString where_;
+    qsizetype at_ = 0;
+};
+
+}  // namespace
+
+QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
+{
+    const QString ifo = Utf8(ReadInputFile(ifoPath), ifoPath);
+    if (!ifo.startsWith(QStringLiteral("StarDict's dict ifo file")))
+        throw BuildError(QStringLiteral("%1:1: not a StarDict .ifo file").arg(ifoPath));
+    QHash<QString, QString> keys;
+    for (const QString& line : ifo.split(u'\n')) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0)
+            keys.insert(line.first(eq).trimmed(), line.sliced(eq + 1).trimmed());
+    }
+    const QString offsetBits = keys.value(QStringLiteral("idxoffsetbits"), QStringLiteral("32"));
+    if (offsetBits != u"32" && offsetBits != u"64")
+        throw BuildError(QStringLiteral("%1: idxoffsetbits is %2; 32 or 64 are known").arg(ifoPath, offsetBits));
+    const qsizetype offsetSize = offsetBits == u"64" ? 8 : 4;
+    const QString types = keys.value(QStringLiteral("sametypesequence"));
+
+    QString base = ifoPath;
+    if (base.endsWith(QStringLiteral(".ifo")))
+        base.chop(4);
+    const QString idxPath = Sibling(base, {".idx", ".idx.gz", ".idx.dz"}, true);
+    const QString dictPath = Sibling(base, {".dict", ".dict.dz"}, true);
+    const QString synPath = Sibling(base, {".syn", ".syn.gz", ".syn.dz"}, false);
+
+    const QByteArray idx = ReadInputFile(idxPath);
+    const QByteArray dict = ReadInputFile(dictPath);
+    std::vector<Word> words;
+    qsizetype at = 0;
+    while (at < idx.size()) {
+        const qsizetype nul = idx.indexOf('\0', at);
+        const QString where = QStringLiteral("%1: entry %2").arg(idxPath).arg(words.size() + 1);
+        if (nul < 0 || idx.size() - (nul + 1) < offsetSize + 4)
+            throw BuildError(QStringLiteral("%1: the index ends inside an entry").arg(where));
+        Word w;
+        w.word = Utf8(QByteArrayView(idx).sliced(at, nul - at), where);
+        const char* p = idx.constData() + nul + 1;
+        w.offset = offsetSize == 8 ? qFromBigEndian<quint64>(p) : qFromBigEndian<quint32>(p);
+        w.size = qFromBigEndian<quint32>(p + offsetSize);
+        if (w.offset > quint64(dict.size()) || w.size > quint64(dict.size()) - w.offset)
+            throw BuildError(QStringLiteral("%1 (%2): its article lies past the end of %3").arg(where, w.word, dictPath));
+        words.push_back(std::move(w));
+        at = nul + 1 + offsetSize + 4;
+    }
+
+    const int idxSource = builder.AddSource(idxPath, DictionaryBuilder::Unit::Card);
+    std::vector<QString> bodies;
+    bodies.reserve(words.size());
+    const QString br = QStringLiteral("<br>");
+    for (size_t i = 0; i < words.size(); ++i) {
+        const Word& w = words[i];
+        const QString where = builder.Where(idxSource, qint64(i + 1));
+        const QString body = DataReader(QByteArrayView(dict).sliced(qsizetype(w.offset), w.size), types, where).Body();
+        builder.Add(w.word, body, idxSource, qint64(i + 1), br);
+        bodies.push_back(body);
+    }
+
+    if (!synPath.isEmpty()) {
+        const QByteArray syn = ReadInputFile(synPath);
+        const int synSource = builder.AddSource(synPath, DictionaryBuilder::Unit::Card);
+        qsizetype s = 0;
+        qint64 number = 0;
+        while (s < syn.size()) {
+            ++number;
+            const qsizetype nul = syn.indexOf('\0', s);
+            const QString where = builder.Where(synSource, number);
+            if (nul < 0 || syn.size() - (nul + 1) < 4)
+                throw BuildError(QStringLiteral("%1: the synonym file ends inside an entry").arg(where));
+            const QString word = Utf8(QByteArrayView(syn).sliced(s, nul - s), where);
+            const quint32 target = qFromBigEndian<quint32>(syn.constData() + nul + 1);
+            if (target >= words.size())
+                throw BuildError(QStringLiteral("%1 (%2): points to entry %3 of %4").arg(where, word).arg(target).arg(words.size()));
+            builder.Add(word, bodies[target], synSource, number, br);
+            s = nul + 5;
+        }
+    }
+    return keys.value(QStringLiteral("bookname"));
+}
+
+}  // namespace brev
