@@ -1,0 +1,274 @@
+#include "ArticleView.h"
+
+#include "ErrorReporter.h"
+#include "UrlOpener.h"
+#include "dictionary/Exceptions.h"
+
+#include <QBuffer>
+#include <QChildEvent>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace brev::ui {
+
+namespace {
+
+// Pages live under this scheme; the view loads nothing else.
+const QByteArray kScheme = QByteArrayLiteral("brev-page");
+
+bool IsWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
+// Refuses every request that would reach the network or the file system. data: addresses stay,
+// since they carry their bytes in the page itself.
+class RefuseForeignRequests : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QString scheme = info.requestUrl().scheme().toLower();
+        if (scheme != QLatin1String(kScheme) && scheme != u"data")
+            info.block(true);
+    }
+};
+
+}  // namespace
+
+// Serves the page last given to ShowHtml, and only to the request made for it.
+class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    PageSchemeHandler(ArticleView* view) : QWebEngineUrlSchemeHandler(view), view_(view) {}
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        if (!view_->IsCurrentRequest(job->requestUrl())) {
+            job->fail(QWebEngineUrlRequestJob::RequestAborted);
+            return;
+        }
+        auto* body = new QBuffer(job);
+        body->setData(view_->pendingHtml_.toUtf8());
+        body->open(QIODevice::ReadOnly);
+        job->reply(QByteArrayLiteral("text/html;charset=utf-8"), body);
+    }
+
+private:
+    ArticleView* view_;
+};
+
+// Lets through only our own loads and same-page jumps; web links go to the user's browser.
+class ArticlePage : public QWebEnginePage {
+public:
+    ArticlePage(QWebEngineProfile* profile, ArticleView* view) : QWebEnginePage(profile, view), view_(view) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (!isMainFrame)
+            return false;
+        if (view_->IsCurrentRequest(url))
+            return true;
+        if (url.hasFragment() && url.adjusted(QUrl::RemoveFragment) == this->url().adjusted(QUrl::RemoveFragment))
+            return true;
+        if (type == NavigationTypeLinkClicked && IsWebAddress(url))
+            view_->OpenLink(url);
+        return false;
+    }
+
+    // Script errors and console output are never shown or logged.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    ArticleView* view_;
+};
+
+void ArticleView::RegisterScheme()
+{
+    static const bool registered = [] {
+        QWebEngineUrlScheme scheme(kScheme);
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        QWebEngineUrlScheme::registerScheme(scheme);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+ArticleView::ArticleView(QWidget* parent) : QWebEngineView(parent)
+{
+    RegisterScheme();
+
+    // A profile of our own without storage: nothing of the view is written to disk.
+    profile_ = new QWebEngineProfile(this);
+    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile_->setUrlRequestInterceptor(new RefuseForeignRequests(profile_));
+    schemeHandler_ = new PageSchemeHandler(this);
+    profile_->installUrlSchemeHandler(kScheme, schemeHandler_);
+
+    page_ = new ArticlePage(profile_, this);
+    QWebEngineSettings* settings = page_->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    connect(page_, &QWebEnginePage::loadingChanged, this, &ArticleView::OnLoadingChanged);
+    // A link that asks for a new window (target="_blank") opens in the user's browser when the
+    // user clicked it; a window a script opens by itself is dropped.
+    connect(page_, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+        if (request.isUserInitiated() && IsWebAddress(request.requestedUrl()))
+            OpenLink(request.requestedUrl());
+    });
+    setPage(page_);
+
+    setFocusPolicy(Qt::ClickFocus);
+    for (QObject* child : children())
+        KeepOutOfTabChain(child);
+}
+
+ArticleView::~ArticleView()
+{
+    // The page must go before its profile.
+    delete page_;
+    page_ = nullptr;
+}
+
+QUrl ArticleView::PageUrl(quint64 generation) const
+{
+    return QUrl(QString::fromLatin1(kScheme) + QStringLiteral(":/page/") + QString::number(generation));
+}
+
+bool ArticleView::IsCurrentRequest(const QUrl& url) const
+{
+    return requestedGeneration_ != 0 && url == PageUrl(requestedGeneration_);
+}
+
+void ArticleView::OpenLink(const QUrl& url)
+{
+    // The opener's result is not looked at: a link that no browser takes simply stays unopened.
+    Guarded([&] { OpenUrl(url); });
+}
+
+void ArticleView::OnLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    if (!IsCurrentRequest(info.url()))
+        return;
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        shownGeneration_ = requestedGeneration_;
+        hasDocument_ = true;
+        emit PageShown();
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        if (!hasDocument_) {
+            firstLoadFailed_ = true;
+            emit FirstLoadFailed();
+        }
+        break;
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        break;
+    }
+}
+
+void ArticleView::ShowHtml(const QString& html)
+{
+    pendingHtml_ = html;
+    ++requestedGeneration_;
+    page_->load(PageUrl(requestedGeneration_));
+    if (hasDocument_)
+        return;
+
+    // The view has no document yet: wait for it, dispatching events as the first blank page of
+    // the start-up expects. A call made from inside this wait waits too; its newer page wins.
+    firstLoadFailed_ = false;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(this, &ArticleView::PageShown, &loop, &QEventLoop::quit);
+    connect(this, &ArticleView::FirstLoadFailed, &loop, &QEventLoop::quit);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(FirstDocumentTimeoutMs);
+    while (!hasDocument_ && !firstLoadFailed_ && limit.isActive())
+        loop.exec();
+    if (!hasDocument_)
+        throw brev::Exception(QStringLiteral("Окно статьи не получило документ"));
+}
+
+QString ArticleView::GetSelectedText() const
+{
+    if (!PageReady())
+        return {};
+    return page_->selectedText();
+}
+
+void ArticleView::SetFocusToDoc()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+void ArticleView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    emit ContextMenuRequested(event->globalPos());
+}
+
+void ArticleView::childEvent(QChildEvent* event)
+{
+    QWebEngineView::childEvent(event);
+    if (event->added())
+        KeepOutOfTabChain(event->child());
+}
+
+void ArticleView::KeepOutOfTabChain(QObject* child)
+{
+    if (!child->isWidgetType())
+        return;
+    child->installEventFilter(this);
+    static_cast<QWidget*>(child)->setFocusPolicy(Qt::ClickFocus);
+}
+
+bool ArticleView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Polish:
+    case QEvent::Show:
+        // The render widget sets its own focus policy after it is added; take it back.
+        if (watched->isWidgetType())
+            static_cast<QWidget*>(watched)->setFocusPolicy(Qt::ClickFocus);
+        break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_N && mods == Qt::ControlModifier) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+}  // namespace brev::ui

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineView>
+
+class QWebEngineProfile;
+class QWebEngineLoadingInfo;
+
+namespace brev::ui {
+
+class ArticlePage;
+class PageSchemeHandler;
+
+// The article pane: a web view that shows the pages it is given and nothing else.
+//
+// Pages are served from memory under a scheme of our own, so the view never reads the network or
+// the file system: every other request is refused, and a click on an http or https link goes to
+// the user's browser instead. The browser's own context menu is replaced by a request the window
+// answers with its own menu; Ctrl+N never reaches the page; script errors stay silent; the Tab
+// key never enters the view (a click or SetFocusToDoc still gives it the focus).
+class ArticleView : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit ArticleView(QWidget* parent = nullptr);
+    ~ArticleView() override;
+
+    // Must run before the first web engine object of the process exists; the constructor calls
+    // it too, which is early enough unless another web view was made first.
+    static void RegisterScheme();
+
+    // Replaces the whole document with the page. The first call waits, dispatching events, until
+    // the view has its first document (raises brev::Exception when it never comes); later calls
+    // only request the page, and the newest request always wins, so two calls in a row leave
+    // only the second page.
+    void ShowHtml(const QString& html);
+
+    // The selected text of the current document, untrimmed; "" before the first document and
+    // while a requested page has not replaced the old one yet (the new page has no selection).
+    QString GetSelectedText() const;
+
+    // True once the first document exists.
+    bool HasDocument() const { return hasDocument_; }
+    // True when the last requested page is the one on show.
+    bool PageReady() const { return hasDocument_ && shownGeneration_ == requestedGeneration_; }
+
+    // Gives the document the keyboard focus.
+    void SetFocusToDoc();
+
+    // How long the first ShowHtml waits for the view's first document.
+    static constexpr int FirstDocumentTimeoutMs = 60000;
+
+signals:
+    // The user asked for a context menu over the article, at this screen position.
+    void ContextMenuRequested(QPoint globalPos);
+    // The page last requested by ShowHtml is now on show.
+    void PageShown();
+    // The first document could not be made.
+    void FirstLoadFailed();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+
+private:
+    friend class ArticlePage;
+    friend class PageSchemeHandler;
+    QUrl PageUrl(quint64 generation) const;
+    bool IsCurrentRequest(const QUrl& url) const;
+    void OpenLink(const QUrl& url);
+    void OnLoadingChanged(const QWebEngineLoadingInfo& info);
+    void KeepOutOfTabChain(QObject* child);
+
+    QWebEngineProfile* profile_ = nullptr;
+    ArticlePage* page_ = nullptr;
+    PageSchemeHandler* schemeHandler_ = nullptr;
+    QString pendingHtml_;
+    quint64 requestedGeneration_ = 0;
+    quint64 shownGeneration_ = 0;
+    bool hasDocument_ = false;
+    bool firstLoadFailed_ = false;
+};
+
+}  // namespace brev::ui

@@ -1,0 +1,257 @@
+#include "ui/ArticleView.h"
+
+#include "dictionary/ArticlePage.h"
+#include "ui/UrlOpener.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+namespace brev::ui {
+namespace {
+
+// Runs a script in the page and waits for its value.
+QVariant RunJs(ArticleView& view, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    QEventLoop loop;
+    view.page()->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!done)
+        loop.exec();
+    EXPECT_TRUE(done) << "script did not answer: " << script.toStdString();
+    return result;
+}
+
+class ArticleViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.resize(500, 400);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    // Shows a page and waits until it is the one on show.
+    void Show(const QString& html)
+    {
+        QSignalSpy shown(&view, &ArticleView::PageShown);
+        view.ShowHtml(html);
+        if (!view.PageReady()) {
+            ASSERT_TRUE(shown.wait(15000));
+        }
+    }
+
+    QString BodyHtml() { return RunJs(view, QStringLiteral("document.body ? document.body.innerHTML : '<none>'")).toString(); }
+
+    // The centre of an element in the view's coordinates.
+    QPoint CentreOf(const QString& id)
+    {
+        const QVariantList box =
+            RunJs(view, QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
+                                       "return [r.left+r.width/2, r.top+r.height/2];})()")
+                            .arg(id))
+                .toList();
+        return box.size() == 2 ? QPoint(int(box[0].toDouble()), int(box[1].toDouble())) : QPoint();
+    }
+
+    QWidget* RenderWidget() { return view.focusProxy() ? view.focusProxy() : &view; }
+
+    ArticleView view;
+};
+
+TEST_F(ArticleViewTest, NoSelectionBeforeTheFirstDocument)
+{
+    EXPECT_FALSE(view.HasDocument());
+    EXPECT_EQ(view.GetSelectedText(), QString());
+}
+
+TEST_F(ArticleViewTest, FirstEmptyPageGivesAnEmptyDocument)
+{
+    view.ShowHtml(QString());  // waits for the document itself
+    ASSERT_TRUE(view.HasDocument());
+    EXPECT_TRUE(view.PageReady());
+    EXPECT_EQ(BodyHtml(), QString());
+    EXPECT_EQ(view.GetSelectedText(), QString());
+}
+
+TEST_F(ArticleViewTest, TwoPagesInARowLeaveOnlyTheSecond)
+{
+    view.ShowHtml(QString());
+    QSignalSpy shown(&view, &ArticleView::PageShown);
+    view.ShowHtml(QStringLiteral("<html><body><p>первая</p></body></html>"));
+    view.ShowHtml(QStringLiteral("<html><body><p>вторая</p></body></html>"));
+    ASSERT_TRUE(shown.wait(15000));
+    QTest::qWait(300);  // a late first page would show up here
+    EXPECT_EQ(BodyHtml(), QStringLiteral("<p>вторая</p>"));
+
+    // And once more on a document that already has a page: it is replaced, not appended to.
+    Show(QStringLiteral("<p>третья</p>"));
+    EXPECT_EQ(BodyHtml(), QStringLiteral("<p>третья</p>"));
+    Show(QString());
+    EXPECT_EQ(BodyHtml(), QString());
+}
+
+TEST_F(ArticleViewTest, ScriptSelectionComesBackUntrimmed)
+{
+    Show(QStringLiteral("<html><body><span id=\"s\" style=\"white-space:pre\">  двойной щелчок \n</span>"
+                        "<p>дальше</p></body></html>"));
+    EXPECT_EQ(view.GetSelectedText(), QString());  // a document, nothing selected
+
+    QSignalSpy selection(&view, &QWebEngineView::selectionChanged);
+    RunJs(view, QStringLiteral("var r=document.createRange();r.selectNodeContents(document.getElementById('s'));"
+                               "var s=window.getSelection();s.removeAllRanges();s.addRange(r);"));
+    QTRY_COMPARE_WITH_TIMEOUT(view.GetSelectedText(), QStringLiteral("  двойной щелчок \n"), 10000);
+    // Reading it changes nothing.
+    EXPECT_EQ(view.GetSelectedText(), QStringLiteral("  двойной щелчок \n"));
+
+    // A new page carries no selection, also before it has replaced the old one.
+    view.ShowHtml(QStringLiteral("<p>новая</p>"));
+    EXPECT_EQ(view.GetSelectedText(), QString());
+    QSignalSpy shown(&view, &ArticleView::PageShown);
+    if (!view.PageReady()) {
+        ASSERT_TRUE(shown.wait(15000));
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(view.GetSelectedText(), QString());
+}
+
+TEST_F(ArticleViewTest, TheArticleScriptRunsAndCyrillicSurvives)
+{
+    const QString article = QStringLiteral("слово <span class=\"line\" id=\"t\" onclick=\"pod_cat('more')\">ещё</span>"
+                                           "<div id=\"more\" style=\"display:none\">подробности</div>");
+    Show(ComposeArticlePage(article, u"слово"));
+    EXPECT_EQ(RunJs(view, QStringLiteral("document.querySelector('b').textContent")).toString(), QStringLiteral("слово"));
+    QTest::mouseClick(RenderWidget(), Qt::LeftButton, {}, CentreOf(QStringLiteral("t")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        RunJs(view, QStringLiteral("document.getElementById('more').style.display")).toString(), QStringLiteral("block"),
+        10000);
+}
+
+TEST_F(ArticleViewTest, LoadsNothingFromTheNetworkOrTheFileSystem)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.css"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("body{color:red}");
+    }
+    const QString web = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+    Show(QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1a.css\">"
+                        "<link rel=\"stylesheet\" href=\"file://%2\"></head><body>"
+                        "<img src=\"%1b.png\"><script src=\"%1c.js\"></script>"
+                        "<img id=\"f\" src=\"file://%2\" onerror=\"document.title='refused'\">"
+                        "<iframe src=\"%1d.html\"></iframe>"
+                        "<script>fetch('%1e').catch(function(){});</script>текст</body></html>")
+             .arg(web, file));
+    QTest::qWait(1000);
+    EXPECT_FALSE(server.hasPendingConnections());
+    EXPECT_FALSE(server.waitForNewConnection(200));
+    EXPECT_EQ(view.title(), QStringLiteral("refused"));
+    EXPECT_NE(RunJs(view, QStringLiteral("getComputedStyle(document.body).color")).toString(),
+              QStringLiteral("rgb(255, 0, 0)"));
+}
+
+TEST_F(ArticleViewTest, WebLinksOpenOutsideAndEverythingElseIsRefused)
+{
+    QList<QUrl> opened;
+    SetUrlOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    Show(QStringLiteral("<html><body><p><a id=\"web\" href=\"https://example.org/слово\">веб</a></p>"
+                        "<p><a id=\"file\" href=\"file:///etc/hostname\">файл</a></p>"
+                        "<p><a id=\"blank\" target=\"_blank\" href=\"http://example.org/new\">окно</a></p>"
+                        "<p><a id=\"jump\" href=\"#bottom\">вниз</a></p>"
+                        "<div style=\"height:3000px\"></div><p id=\"bottom\">низ</p></body></html>"));
+    const QUrl page = view.url();
+
+    QTest::mouseClick(RenderWidget(), Qt::LeftButton, {}, CentreOf(QStringLiteral("web")));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.org/слово")));
+
+    QTest::mouseClick(RenderWidget(), Qt::LeftButton, {}, CentreOf(QStringLiteral("blank")));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 2, 10000);
+    EXPECT_EQ(opened[1], QUrl(QStringLiteral("http://example.org/new")));
+
+    QTest::mouseClick(RenderWidget(), Qt::LeftButton, {}, CentreOf(QStringLiteral("file")));
+    QTest::qWait(500);
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(view.url(), page);
+    EXPECT_NE(BodyHtml().indexOf(QStringLiteral("низ")), -1);
+
+    // A jump inside the page stays allowed.
+    QTest::mouseClick(RenderWidget(), Qt::LeftButton, {}, CentreOf(QStringLiteral("jump")));
+    QTRY_VERIFY_WITH_TIMEOUT(RunJs(view, QStringLiteral("window.scrollY")).toDouble() > 1000, 10000);
+    EXPECT_EQ(opened.size(), 2);
+    SetUrlOpener({});
+}
+
+TEST_F(ArticleViewTest, RightClickAsksForOurMenuInsteadOfTheBrowsers)
+{
+    Show(QStringLiteral("<p id=\"p\">статья</p>"));
+    QSignalSpy asked(&view, &ArticleView::ContextMenuRequested);
+    const QPoint at = CentreOf(QStringLiteral("p"));
+    QTest::mousePress(RenderWidget(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(RenderWidget(), Qt::RightButton, {}, at);
+    ASSERT_TRUE(asked.count() > 0 || asked.wait(10000));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(ArticleViewTest, CtrlNNeverReachesThePage)
+{
+    Show(QStringLiteral("<html><body><p>статья</p><script>window.keys='';"
+                        "document.addEventListener('keydown',function(e){window.keys+=(e.ctrlKey?'^':'')+e.key;});"
+                        "</script></body></html>"));
+    view.SetFocusToDoc();
+    QTRY_VERIFY_WITH_TIMEOUT(RenderWidget()->hasFocus(), 5000);
+    QTest::keyClick(RenderWidget(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(RenderWidget(), Qt::Key_M, Qt::ControlModifier);
+    QTest::keyClick(RenderWidget(), Qt::Key_A);
+    QTRY_VERIFY_WITH_TIMEOUT(RunJs(view, QStringLiteral("window.keys")).toString().endsWith(u'a'), 10000);
+    const QString keys = RunJs(view, QStringLiteral("window.keys")).toString();
+    EXPECT_EQ(keys.indexOf(QStringLiteral("^n"), 0, Qt::CaseInsensitive), -1) << keys.toStdString();
+    EXPECT_NE(keys.indexOf(QStringLiteral("^m")), -1) << keys.toStdString();
+}
+
+TEST_F(ArticleViewTest, TabNeverEntersTheView)
+{
+    EXPECT_FALSE(view.focusPolicy() & Qt::TabFocus);
+    Show(QStringLiteral("<p>статья</p>"));
+    for (QWidget* w : view.findChildren<QWidget*>())
+        EXPECT_FALSE(w->focusPolicy() & Qt::TabFocus) << w->metaObject()->className();
+}
+
+TEST_F(ArticleViewTest, ScriptErrorsAreSilent)
+{
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        logged.append(m);
+    });
+    Show(QStringLiteral("<html><body><p>статья</p><script>noSuchFunction();</script>"
+                        "<script>console.error('шум');document.title='дальше';</script></body></html>"));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("дальше"), 10000);
+    qInstallMessageHandler(previous);
+    for (const QString& m : logged)
+        EXPECT_EQ(m.indexOf(QStringLiteral("noSuchFunction")), -1) << m.toStdString();
+}
+
+}  // namespace
+}  // namespace brev::ui
