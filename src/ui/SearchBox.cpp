@@ -54,6 +54,11 @@ void SearchBox::SetListGrid(WordGrid* grid)
     }
 }
 
+WordGrid* SearchBox::ListGrid() const
+{
+    return grid_;
+}
+
 QString SearchBox::Text() const
 {
     return lineEdit()->text();

@@ -45,7 +45,7 @@ public:
 
     // The grid that Up, Down and the wheel move; may be null.
     void SetListGrid(WordGrid* grid);
-    WordGrid* ListGrid() const { return grid_; }
+    WordGrid* ListGrid() const;
 
     QString Text() const;
     // The program's setter: the text as given, no OnChange.
