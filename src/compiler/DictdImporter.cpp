@@ -6,7 +6,6 @@
 #include "InputFile.h"
 
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace brev {
 
@@ -85,10 +84,10 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
             fail(QStringLiteral("offset or length is not a dictd number"));
         if (offset > dict.size() || length > dict.size() - offset)
             fail(QStringLiteral("the definition of \"%1\" lies past the end of %2").arg(word, dictPath));
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString definition = decoder.decode(QByteArrayView(dict).sliced(offset, length));
-        if (decoder.hasError())
+        const QByteArrayView bytes = QByteArrayView(dict).sliced(offset, length);
+        if (FirstBadUtf8(bytes) >= 0)
             fail(QStringLiteral("the definition of \"%1\" is not valid UTF-8").arg(word));
+        const QString definition = QString::fromUtf8(bytes);
         const SpelledArticle article = ArticleFromPlainText(word, definition);
         builder.Add(article.headword, article.body, source, lineNumber);
     }

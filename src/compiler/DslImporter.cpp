@@ -89,12 +89,18 @@ struct OpenTag {
 
 class BodyConverter {
 public:
-    BodyConverter(QStringView line, QStringView headword) : line_(line), headword_(headword) {}
+    BodyConverter(QStringView line, QStringView headword, int& sections)
+        : line_(line), headword_(headword), sections_(sections)
+    {
+    }
 
     QString Run()
     {
         out_.reserve(line_.size() + 32);
-        out_.append(u"<div>");
+        // A line is a block of its own; one that opens with a margin tag is already one.
+        const bool block = !(line_.startsWith(u"[m") && line_.size() > 2 && (line_[2] == u']' || line_[2].isDigit()));
+        if (block)
+            out_.append(u"<div>");
         for (i_ = 0; i_ < line_.size(); ++i_) {
             const QChar c = line_[i_];
             if (c == u'\\' && i_ + 1 < line_.size()) {
@@ -119,7 +125,8 @@ public:
         }
         while (!open_.empty())
             Pop();
-        out_.append(u"</div>");
+        if (block)
+            out_.append(u"</div>");
         return out_;
     }
 
@@ -237,7 +244,11 @@ private:
             open = QStringLiteral("<font color=\"#808080\">");
             close = QStringLiteral("</font>");
         } else if (name == u"*") {
-            open = QStringLiteral("<span class=\"zag\">");
+            // Secondary text: folded away behind a link that the page's pod_cat script unfolds.
+            const QString id = QStringLiteral("more%1").arg(++sections_);
+            open = QStringLiteral("<span class=\"line\" onclick=\"pod_cat('%1')\">\u00BB</span>"
+                                  "<span id=\"%1\" class=\"zag\" style=\"display:none\"> ")
+                       .arg(id);
             close = QStringLiteral("</span>");
         } else if (name == u"ref") {
             open = QStringLiteral("<u>");
@@ -252,6 +263,7 @@ private:
 
     QStringView line_;
     QStringView headword_;
+    int& sections_;
     qsizetype i_ = 0;
     QString out_;
     std::vector<OpenTag> open_;
@@ -261,6 +273,7 @@ struct Card {
     std::vector<std::pair<dsl::Headword, qint64>> headwords;  // with their line numbers
     QString body;
     bool hasBody = false;
+    int sections = 0;
 };
 
 }  // namespace
@@ -298,9 +311,9 @@ Headword ParseHeadword(QStringView line)
     return h;
 }
 
-QString BodyLineToHtml(QStringView line, QStringView headword)
+QString BodyLineToHtml(QStringView line, QStringView headword, int& sections)
 {
-    return BodyConverter(line, headword).Run();
+    return BodyConverter(line, headword, sections).Run();
 }
 
 }  // namespace dsl
@@ -358,7 +371,7 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder)
         if (line[0] == u' ' || line[0] == u'\t') {
             if (card.headwords.empty())
                 throw BuildError(QStringLiteral("%1: a body line before any headword").arg(builder.Where(source, lineNumber)));
-            card.body.append(dsl::BodyLineToHtml(line.trimmed(), card.headwords.front().first.display));
+            card.body.append(dsl::BodyLineToHtml(line.trimmed(), card.headwords.front().first.display, card.sections));
             card.hasBody = true;
             continue;
         }

@@ -24,8 +24,10 @@ struct Headword {
 };
 Headword ParseHeadword(QStringView line);
 // A body line as HTML: DSL tags as HTML, media dropped, tags left open closed at the line's end,
-// ~ replaced by the headword, the text escaped.
-QString BodyLineToHtml(QStringView line, QStringView headword);
+// ~ replaced by the headword, the text escaped. [*] secondary text becomes a folded section that
+// a click on » unfolds (the page's pod_cat script, its line and zag classes); sections counts
+// them within the card, for their ids.
+QString BodyLineToHtml(QStringView line, QStringView headword, int& sections);
 }  // namespace dsl
 
 }  // namespace brev

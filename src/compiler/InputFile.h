@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace brev {
@@ -13,5 +14,7 @@ QByteArray ReadInputFile(const QString& path);
 // Decodes UTF-8 without a mark (a leading mark is dropped); raises BuildError naming the file and
 // the line of the first malformed sequence.
 QString DecodeUtf8Strict(const QByteArray& bytes, const QString& path);
+// Where the first malformed, overlong or surrogate sequence starts, or -1 when there is none.
+qsizetype FirstBadUtf8(QByteArrayView bytes);
 
 }  // namespace brev

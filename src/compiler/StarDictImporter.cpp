@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QStringDecoder>
 #include <QtEndian>
 
 #include <vector>
@@ -36,11 +35,9 @@ struct Word {
 
 QString Utf8(QByteArrayView bytes, const QString& where)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    if (FirstBadUtf8(bytes) >= 0)
         throw BuildError(QStringLiteral("%1: not valid UTF-8").arg(where));
-    return text;
+    return QString::fromUtf8(bytes);
 }
 
 // The article body of one entry's data.

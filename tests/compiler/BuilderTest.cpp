@@ -1,0 +1,308 @@
+#include "CompilerTestSupport.h"
+
+#include "compiler/BuildError.h"
+#include "compiler/DictionaryBuilder.h"
+#include "compiler/HeadwordOrder.h"
+#include "dictionary/Search.h"
+
+#include <QDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace brev {
+namespace {
+
+using test::BuiltDictionary;
+
+struct Card {
+    QString headword;
+    QString body;
+};
+
+DictionaryBuilder BuilderOf(const std::vector<Card>& cards)
+{
+    DictionaryBuilder builder;
+    const int source = builder.AddSource(QStringLiteral("cards.tsv"), DictionaryBuilder::Unit::Line);
+    for (size_t i = 0; i < cards.size(); ++i)
+        builder.Add(cards[i].headword, cards[i].body, source, qint64(i + 1));
+    return builder;
+}
+
+QStringList Headwords(const Dictionary& d)
+{
+    QStringList out;
+    for (qint32 i = 0; i < d.Count(); ++i)
+        out.append(d.Headword(i).toString());
+    return out;
+}
+
+TEST(DictionaryBuilder, WhatGoesInComesBackOut)
+{
+    const std::vector<Card> cards = {
+        {QStringLiteral("слово"), QStringLiteral(" — единица речи.")},
+        {QStringLiteral("  ёлка\t"), QStringLiteral("<br>хвойное дерево")},
+        {QStringLiteral("-то"), QStringLiteral(", частица")},
+        {QStringLiteral("école"), QStringLiteral(" (фр.) школа")},
+        {QStringLiteral("AT&T"), QString()},
+        {QStringLiteral("кое-как"), QStringLiteral(" нареч.")},
+    };
+    DictionaryBuilder builder = BuilderOf(cards);
+    BuiltDictionary built;
+    built.Build(builder);
+    const Dictionary& d = *built.dictionary;
+    ASSERT_EQ(d.Count(), 6);
+    EXPECT_TRUE(d.IndexedMode);
+    EXPECT_EQ(built.CheckProblems(), QString());
+    for (const Card& card : cards) {
+        const QString spelled = TrimControl(card.headword).toString();
+        const std::optional<qint32> found = d.FindHeadword(spelled);
+        ASSERT_TRUE(found) << spelled.toStdString();
+        // The stored headword is what a search compares; the article begins with the spelling.
+        EXPECT_EQ(d.Headword(*found), NormaliseSearchText(spelled));
+        EXPECT_EQ(d.Headword(*found).size(), spelled.size());
+        EXPECT_EQ(built.dictionary->ReadArticle(*found), spelled + card.body);
+    }
+    EXPECT_EQ(d.FindHeadword(u"елка"), d.FindHeadword(u"ЁЛКА"));
+}
+
+TEST(DictionaryBuilder, WritesTheFilesByteForByte)
+{
+    DictionaryBuilder builder = BuilderOf({{QStringLiteral("б"), QStringLiteral("x")}, {QStringLiteral("а"), QString()}});
+    BuiltDictionary built;
+    built.Build(builder);
+    const QByteArray words = test::ReadBytes(built.Path(QStringLiteral("brev/brev.ogl")));
+    // FF FE, then "А‰4\r\nБ‰10\r\n" in UTF-16LE: article "а" takes bytes 2 and 3, so its
+    // terminator is at 4; "бx" takes 6 to 9 and its terminator is at 10.
+    QByteArray expected("\xFF\xFE", 2);
+    for (QChar c : QStringLiteral("А\u20304\r\nБ\u203010\r\n")) {
+        expected.append(char(c.unicode() & 0xFF));
+        expected.append(char(c.unicode() >> 8));
+    }
+    EXPECT_EQ(words, expected);
+    QByteArray articles("\xFF\xFE" "\x30\x04\0\0" "\x31\x04x\0\0\0", 12);
+    EXPECT_EQ(built.articleFile, articles);
+    const QByteArray index = test::ReadBytes(built.Path(QStringLiteral("brev/brev.dvc")));
+    ASSERT_EQ(index.size(), 472);
+    EXPECT_EQ(qFromLittleEndian<qint32>(index.constData() + 0), -1);        // other: none
+    EXPECT_EQ(qFromLittleEndian<qint32>(index.constData() + 216), 0);       // А
+    EXPECT_EQ(qFromLittleEndian<qint32>(index.constData() + 220), 0);
+    EXPECT_EQ(qFromLittleEndian<qint32>(index.constData() + 224), 1);       // Б
+    EXPECT_EQ(qFromLittleEndian<qint32>(index.constData() + 228), 1);
+    EXPECT_EQ(QDir(built.Path(QStringLiteral("brev"))).entryList(QDir::Files),
+              QStringList({QStringLiteral("brev.dvc"), QStringLiteral("brev.ogl"), QStringLiteral("brev.uvs")}));
+}
+
+TEST(HeadwordOrder, CyrillicThenLatinThenTheRest)
+{
+    // The expected order; the builder gets it reversed.
+    const QStringList expected = {
+        QStringLiteral("ЕЖ"),   QStringLiteral("ЕЖИК"), QStringLiteral("ЕЗДА"), QStringLiteral("КОЕ"),
+        QStringLiteral("КОЕ-КАК"), QStringLiteral("КОЕВ"), QStringLiteral("ЛИБО"), QStringLiteral("-ЛИБО"),
+        QStringLiteral("ТО"),   QStringLiteral("-ТО"),  QStringLiteral("'ТО"),  QStringLiteral("ТОВАР"),
+        QStringLiteral("ЯЩИК"), QStringLiteral("A"),    QStringLiteral("ÀLA"),  QStringLiteral("B"),
+        QStringLiteral("EZ"),   QStringLiteral("ÉCOLE"), QStringLiteral("F"),   QStringLiteral("S"),
+        QStringLiteral("'S"),   QStringLiteral("-"),    QStringLiteral("-É"),   QStringLiteral("1-Й"),
+        QStringLiteral("ÈRE"),  QStringLiteral("ІСТОРІЯ"),
+    };
+    std::vector<Card> cards;
+    for (auto it = expected.rbegin(); it != expected.rend(); ++it)
+        cards.push_back({*it, QString()});
+    cards.push_back({QStringLiteral("ёж"), QString()});  // Ё sorts as Е: with ЕЖ
+    DictionaryBuilder builder = BuilderOf(cards);
+    BuiltDictionary built;
+    built.Build(builder);
+    QStringList withYo = expected;
+    withYo.insert(1, QStringLiteral("ЕЖ"));
+    EXPECT_EQ(Headwords(*built.dictionary), withYo);
+    EXPECT_EQ(built.CheckProblems(), QString());
+}
+
+TEST(HeadwordOrder, EqualHeadwordsKeepTheirInputOrder)
+{
+    DictionaryBuilder builder = BuilderOf({{QStringLiteral("лук"), QStringLiteral(" 2")},
+                                           {QStringLiteral("ёж"), QString()},
+                                           {QStringLiteral("Лук"), QStringLiteral(" 1")},
+                                           {QStringLiteral("лук"), QStringLiteral(" 3")},
+                                           {QStringLiteral("еж"), QString()}});
+    BuiltDictionary built;
+    built.Build(builder);
+    Dictionary& d = *built.dictionary;
+    EXPECT_EQ(d.ReadArticle(0), QStringLiteral("ёж"));
+    EXPECT_EQ(d.ReadArticle(1), QStringLiteral("еж"));
+    EXPECT_EQ(d.ReadArticle(2), QStringLiteral("лук 2"));
+    EXPECT_EQ(d.ReadArticle(3), QStringLiteral("Лук 1"));
+    EXPECT_EQ(d.ReadArticle(4), QStringLiteral("лук 3"));
+}
+
+TEST(LetterIndex, MarkLedHeadwordsAreInTheOtherRangeAndTheirLettersRange)
+{
+    const std::vector<QString> words = {QStringLiteral("А"), QStringLiteral("ТО"), QStringLiteral("-ТО"),
+                                        QStringLiteral("ТОТ"), QStringLiteral("'S"), QStringLiteral("1")};
+    const LetterIndex index = DictionaryBuilder::ComputeLetterIndex(words);
+    EXPECT_EQ(index.OtherRange.First, 2);  // "-" alone searches here
+    EXPECT_EQ(index.OtherRange.Last, 5);
+    const LetterRange te = index.CyrillicRanges[u'Т' - 0x0410];
+    EXPECT_EQ(te.First, 1);
+    EXPECT_EQ(te.Last, 3);
+    EXPECT_EQ(index.LatinRanges[u'S' - u'A'].First, 4);
+    EXPECT_EQ(index.LatinRanges[0].First, -1);
+}
+
+// Random headwords from letters that exercise every rule of the key letter.
+QString RandomHeadword(std::mt19937& random)
+{
+    static const QString letters = QStringLiteral(
+        "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАЕЁЯЩ"
+        "abcdexyzABCZ"
+        "àÀéÉöÖèÈüçß"
+        "--''  09.,ІїѢ\u2028");
+    std::uniform_int_distribution<int> length(1, 7);
+    std::uniform_int_distribution<int> pick(0, int(letters.size()) - 1);
+    QString h;
+    const int n = length(random);
+    for (int i = 0; i < n; ++i)
+        h += letters[pick(random)];
+    if (random() % 8 == 0)
+        h += QStringLiteral("\U0001D538");  // a surrogate pair
+    return TrimControl(h).isEmpty() ? QStringLiteral("я") : h;
+}
+
+TEST(LetterIndex, EveryPrefixFindsEveryEntryOfRandomDictionaries)
+{
+    for (unsigned seed = 1; seed <= 25; ++seed) {
+        std::mt19937 random(seed);
+        std::vector<Card> cards;
+        for (int i = 0; i < 400; ++i)
+            cards.push_back({RandomHeadword(random), QStringLiteral(" %1").arg(i)});
+        DictionaryBuilder builder = BuilderOf(cards);
+        BuiltDictionary built;
+        built.Build(builder);
+        ASSERT_EQ(built.CheckProblems(), QString()) << "seed " << seed;
+        const Dictionary& d = *built.dictionary;
+        // The spelling a user types (lower case, with ё) finds the entry or an earlier equal one.
+        for (qint32 i = 0; i < d.Count(); ++i) {
+            const QString article = built.dictionary->ReadArticle(i);
+            const QString spelled = article.first(d.Headword(i).size());
+            const std::optional<qint32> found = d.FindHeadword(spelled);
+            ASSERT_TRUE(found && *found <= i) << "seed " << seed << " entry " << i;
+            EXPECT_TRUE(d.Headword(*found).startsWith(d.Headword(i)));
+        }
+        // Word-list order holds between neighbours.
+        for (qint32 i = 1; i < d.Count(); ++i)
+            ASSERT_FALSE(HeadwordLess(d.Headword(i), d.Headword(i - 1))) << "seed " << seed << " entry " << i;
+    }
+}
+
+TEST(DictionaryBuilder, StoredCapitalsAreTheirOwnCapitals)
+{
+    // A search upper-cases what is typed; a stored headword must survive that unchanged, or a
+    // prefix of it could never find it.
+    for (int c = 0; c < 0x10000; ++c) {
+        const QChar unit{char16_t(c)};
+        const QString stored = DictionaryBuilder::StoredHeadword(QStringView(&unit, 1));
+        ASSERT_EQ(stored, ReplaceYo(UpperCaseUnits(QStringView(&unit, 1)))) << c;
+        ASSERT_EQ(DictionaryBuilder::StoredHeadword(stored), stored) << c;
+    }
+}
+
+struct BadCard {
+    const char* name;
+    QString headword;
+    QString body;
+    const char* message;
+};
+
+class BadInput : public ::testing::TestWithParam<BadCard> {};
+
+TEST_P(BadInput, IsRejectedNamingTheLine)
+{
+    const BadCard& bad = GetParam();
+    DictionaryBuilder builder;
+    const int source = builder.AddSource(QStringLiteral("words.tsv"), DictionaryBuilder::Unit::Line);
+    builder.Add(QStringLiteral("хорошо"), QStringLiteral(" ok"), source, 1);
+    try {
+        builder.Add(bad.headword, bad.body, source, 7);
+        FAIL() << "accepted";
+    } catch (const BuildError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("words.tsv:7: "))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(bad.message))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(builder.Count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DictionaryBuilder, BadInput,
+    ::testing::Values(BadCard{"Empty", QString(), QStringLiteral("x"), "empty headword"},
+                      BadCard{"Blank", QStringLiteral(" \t "), QStringLiteral("x"), "empty headword"},
+                      BadCard{"LineFeed", QStringLiteral("два\nслова"), QString(), "line break"},
+                      BadCard{"CarriageReturn", QStringLiteral("два\rслова"), QString(), "line break"},
+                      BadCard{"PerMille", QStringLiteral("a\u2030b"), QString(), "U+2030"},
+                      BadCard{"Markup", QStringLiteral("a<b"), QString(), "'<'"},
+                      BadCard{"Control", QStringLiteral("a\x01z"), QString(), "U+0001"},
+                      BadCard{"NulInHeadword", QStringLiteral("a") + QChar(u'\0') + u'b', QString(), "U+0000"},
+                      BadCard{"NulInArticle", QStringLiteral("слово"), QStringLiteral("a") + QChar(u'\0'), "U+0000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+TEST(DictionaryBuilder, OffsetsPastTheLimitFailAndLeaveEarlierFilesAlone)
+{
+    BuiltDictionary built;
+    DictionaryBuilder first = BuilderOf({{QStringLiteral("старое"), QStringLiteral(" слово")}});
+    built.Build(first);
+    const QString folder = built.Path(QStringLiteral("brev"));
+    const QByteArray oldWords = test::ReadBytes(folder + QStringLiteral("/brev.ogl"));
+    const QByteArray oldArticles = test::ReadBytes(folder + QStringLiteral("/brev.uvs"));
+
+    std::vector<Card> cards;
+    for (int i = 0; i < 3000; ++i)
+        cards.push_back({QStringLiteral("слово%1").arg(i), QString(200, u'ж')});
+    DictionaryBuilder second = BuilderOf(cards);
+    BuildOptions options;
+    options.maxEndOffset = 1 << 20;  // stands for the 2 GiB of 32-bit offsets
+    try {
+        second.Write(built.dir.path(), options);
+        FAIL() << "built past the limit";
+    } catch (const BuildError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("cards.tsv:"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("32-bit"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(FilesIn(folder),
+              QStringList({QStringLiteral("brev.dvc"), QStringLiteral("brev.ogl"), QStringLiteral("brev.uvs")}));
+    EXPECT_EQ(test::ReadBytes(folder + QStringLiteral("/brev.ogl")), oldWords);
+    EXPECT_EQ(test::ReadBytes(folder + QStringLiteral("/brev.uvs")), oldArticles);
+}
+
+TEST(DictionaryBuilder, WithoutIndexRemovesTheIndexOfAnEarlierBuild)
+{
+    BuiltDictionary built;
+    DictionaryBuilder first = BuilderOf({{QStringLiteral("а"), QString()}});
+    built.Build(first);
+    ASSERT_TRUE(QFile::exists(built.Path(QStringLiteral("brev/brev.dvc"))));
+    DictionaryBuilder second = BuilderOf({{QStringLiteral("б"), QString()}, {QStringLiteral("a"), QString()}});
+    BuildOptions options;
+    options.writeLetterIndex = false;
+    built.Build(second, options);
+    EXPECT_FALSE(QFile::exists(built.Path(QStringLiteral("brev/brev.dvc"))));
+    EXPECT_FALSE(built.dictionary->IndexedMode);
+    EXPECT_EQ(Headwords(*built.dictionary), QStringList({QStringLiteral("Б"), QStringLiteral("A")}));
+    EXPECT_EQ(built.CheckProblems(), QString());
+}
+
+TEST(DictionaryBuilder, AnOutputFolderThatCannotBeMadeFails)
+{
+    QTemporaryDir dir;
+    test::WriteBytes(dir.filePath(QStringLiteral("file")), "x");
+    DictionaryBuilder builder = BuilderOf({{QStringLiteral("а"), QString()}});
+    EXPECT_THROW(builder.Write(dir.filePath(QStringLiteral("file"))), BuildError);
+}
+
+}  // namespace
+}  // namespace brev

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "compiler/DictionaryBuilder.h"
+#include "dictionary/Dictionary.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace brev::test {
+
+// gzip framing around the bytes, as gzip and dictzip write it.
+QByteArray Gzip(const QByteArray& bytes);
+
+void WriteBytes(const QString& path, const QByteArray& bytes);
+QByteArray ReadBytes(const QString& path);
+
+// A builder's output in a temporary folder, opened the way the viewer opens it.
+struct BuiltDictionary {
+    QTemporaryDir dir;
+    std::unique_ptr<Dictionary> dictionary;
+    QByteArray articleFile;
+
+    // Builds and opens; the builder's errors propagate.
+    void Build(DictionaryBuilder& builder, const BuildOptions& options = {});
+    // The problems brevdict check would report, one a line.
+    QString CheckProblems() const;
+    QString Path(const QString& relative) const { return dir.filePath(relative); }
+};
+
+}  // namespace brev::test

@@ -1,0 +1,355 @@
+#include "CompilerTestSupport.h"
+
+#include "compiler/BuildError.h"
+#include "compiler/DictdImporter.h"
+#include "compiler/HtmlText.h"
+#include "compiler/InputFile.h"
+#include "compiler/StarDictImporter.h"
+#include "compiler/TsvImporter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace brev {
+namespace {
+
+using test::BuiltDictionary;
+
+QString ArticleOf(Dictionary& d, QStringView word)
+{
+    const std::optional<qint32> i = d.FindHeadword(word);
+    return i ? d.ReadArticle(*i) : QStringLiteral("<none>");
+}
+
+QString BuildErrorOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const BuildError& e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// TSV
+
+TEST(Tsv, CardsComeBackWithTheirEscapes)
+{
+    BuiltDictionary built;
+    const QString path = built.Path(QStringLiteral("in.tsv"));
+    test::WriteBytes(path, QStringLiteral("\uFEFFслово\t<i>ср.</i>\\nединица\\tречи \\\\ \\x\r\n"
+                                          "\r\n"
+                                          "  ёж \tзверь\n"
+                                          "-то\tчастица")
+                               .toUtf8());
+    DictionaryBuilder builder;
+    ImportTsv(path, builder);
+    built.Build(builder);
+    Dictionary& d = *built.dictionary;
+    ASSERT_EQ(d.Count(), 3);
+    EXPECT_EQ(ArticleOf(d, u"слово"), QStringLiteral("слово <i>ср.</i>\nединица\tречи \\ \\x"));
+    EXPECT_EQ(ArticleOf(d, u"ЕЖ"), QStringLiteral("ёж зверь"));
+    EXPECT_EQ(ArticleOf(d, u"-т"), QStringLiteral("-то частица"));
+    EXPECT_EQ(built.CheckProblems(), QString());
+}
+
+TEST(Tsv, ErrorsNameTheLine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.tsv"));
+    const auto run = [&](const QByteArray& bytes) {
+        test::WriteBytes(path, bytes);
+        return BuildErrorOf([&] {
+            DictionaryBuilder builder;
+            ImportTsv(path, builder);
+        });
+    };
+    EXPECT_EQ(run("a\tb\n\nno tab here\n"), path + QStringLiteral(":3: no tab between headword and article"));
+    EXPECT_EQ(run("a\tb\nc\t\xC3\n"), path + QStringLiteral(":2: not valid UTF-8"));
+    EXPECT_TRUE(run("a\tb\n\tno headword\n").startsWith(path + QStringLiteral(":2: empty headword")));
+    EXPECT_TRUE(run("a\tb\nx\x01y\tz\n").startsWith(path + QStringLiteral(":2: headword")));
+    EXPECT_TRUE(run("a\tb\nx\tz\\0\n").contains(QStringLiteral("<no error>")));
+    EXPECT_TRUE(BuildErrorOf([&] {
+                    DictionaryBuilder builder;
+                    ImportTsv(dir.filePath(QStringLiteral("missing.tsv")), builder);
+                }).startsWith(dir.filePath(QStringLiteral("missing.tsv")) + QStringLiteral(": cannot open")));
+}
+
+// Compressed input
+
+TEST(InputFile, GzipIsInflatedAndDamageIsNamed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.dict.dz"));
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+        text += "line " + QByteArray::number(i) + "\n";
+    const QByteArray packed = test::Gzip(text);
+    test::WriteBytes(path, packed);
+    EXPECT_EQ(ReadInputFile(path), text);
+
+    test::WriteBytes(path, packed + test::Gzip("more"));  // members one after another
+    EXPECT_EQ(ReadInputFile(path), text + "more");
+
+    test::WriteBytes(path, packed.first(packed.size() / 2));
+    EXPECT_EQ(BuildErrorOf([&] { ReadInputFile(path); }), path + QStringLiteral(": compressed data is truncated"));
+    test::WriteBytes(path, packed.first(12));
+    EXPECT_EQ(BuildErrorOf([&] { ReadInputFile(path); }), path + QStringLiteral(": compressed data is truncated"));
+
+    QByteArray corrupt = packed;
+    for (qsizetype i = 20; i < 60; ++i)
+        corrupt[i] = char(0xFF);
+    test::WriteBytes(path, corrupt);
+    EXPECT_TRUE(BuildErrorOf([&] { ReadInputFile(path); }).startsWith(path + QStringLiteral(": compressed data is corrupt")));
+}
+
+// StarDict
+
+struct StarWord {
+    QByteArray word;
+    QByteArray data;
+};
+
+// Writes NAME.ifo, NAME.idx and NAME.dict (or .dict.dz) and, with synonyms, NAME.syn.
+QString WriteStarDict(const QString& folder, const std::vector<StarWord>& words, const QByteArray& types,
+                      bool offsets64, bool compressed, const std::vector<std::pair<QByteArray, quint32>>& synonyms = {})
+{
+    const QString base = folder + QStringLiteral("/probe");
+    QByteArray idx;
+    QByteArray dict;
+    for (const StarWord& w : words) {
+        idx += w.word + '\0';
+        char number[8];
+        if (offsets64) {
+            qToBigEndian<quint64>(quint64(dict.size()), number);
+            idx.append(number, 8);
+        } else {
+            qToBigEndian<quint32>(quint32(dict.size()), number);
+            idx.append(number, 4);
+        }
+        qToBigEndian<quint32>(quint32(w.data.size()), number);
+        idx.append(number, 4);
+        dict += w.data;
+    }
+    QByteArray ifo = "StarDict's dict ifo file\nversion=3.0.0\nbookname=Проба\nwordcount=" +
+                     QByteArray::number(words.size()) + "\nidxfilesize=" + QByteArray::number(idx.size()) + "\n";
+    if (offsets64)
+        ifo += "idxoffsetbits=64\n";
+    if (!types.isEmpty())
+        ifo += "sametypesequence=" + types + "\n";
+    test::WriteBytes(base + QStringLiteral(".ifo"), ifo);
+    test::WriteBytes(base + QStringLiteral(".idx"), idx);
+    if (compressed)
+        test::WriteBytes(base + QStringLiteral(".dict.dz"), test::Gzip(dict));
+    else
+        test::WriteBytes(base + QStringLiteral(".dict"), dict);
+    if (!synonyms.empty()) {
+        QByteArray syn;
+        for (const auto& [word, target] : synonyms) {
+            syn += word + '\0';
+            char number[4];
+            qToBigEndian<quint32>(target, number);
+            syn.append(number, 4);
+        }
+        test::WriteBytes(base + QStringLiteral(".syn"), syn);
+    }
+    return base + QStringLiteral(".ifo");
+}
+
+TEST(StarDict, PlainTextWithSynonyms32BitCompressed)
+{
+    BuiltDictionary built;
+    const QString ifo = WriteStarDict(built.dir.path(),
+                                      {{"кот", "домашний зверь\n<мяу> & мур"}, {"Dog", "собака"}},
+                                      "m", false, true, {{"котик", 0}, {"пёс", 1}});
+    DictionaryBuilder builder;
+    EXPECT_EQ(ImportStarDict(ifo, builder), QStringLiteral("Проба"));
+    built.Build(builder);
+    Dictionary& d = *built.dictionary;
+    ASSERT_EQ(d.Count(), 4);
+    EXPECT_EQ(built.CheckProblems(), QString());
+    const QString cat = QStringLiteral("<br>домашний зверь<br>&lt;мяу&gt; &amp; мур");
+    EXPECT_EQ(ArticleOf(d, u"кот"), QStringLiteral("кот") + cat);
+    EXPECT_EQ(ArticleOf(d, u"котик"), QStringLiteral("котик") + cat);
+    EXPECT_EQ(ArticleOf(d, u"пес"), QStringLiteral("пёс<br>собака"));
+    EXPECT_EQ(ArticleOf(d, u"dog"), QStringLiteral("Dog<br>собака"));
+}
+
+TEST(StarDict, TypedFields64BitOffsets)
+{
+    BuiltDictionary built;
+    QByteArray data1 = QByteArray("h<b>жирный</b>") + '\0' + "m2 < 3" + '\0' + 'W';
+    char size[4];
+    qToBigEndian<quint32>(3, size);
+    data1 += QByteArray(size, 4) + "abc";  // a sound field, skipped
+    const QString ifo = WriteStarDict(built.dir.path(), {{"one", data1}, {"two", QByteArray("tfoʊ") + '\0'}}, "", true, false);
+    DictionaryBuilder builder;
+    ImportStarDict(ifo, builder);
+    built.Build(builder);
+    Dictionary& d = *built.dictionary;
+    EXPECT_EQ(ArticleOf(d, u"one"), QStringLiteral("one<br><b>жирный</b><br>2 &lt; 3"));
+    EXPECT_EQ(ArticleOf(d, u"two"), QStringLiteral("two<br>foʊ"));
+}
+
+TEST(StarDict, SameTypeSequenceSplitsFields)
+{
+    BuiltDictionary built;
+    const QString ifo = WriteStarDict(built.dir.path(), {{"x", QByteArray("ks") + '\0' + "<i>икс</i>"}}, "th", false, false);
+    DictionaryBuilder builder;
+    ImportStarDict(ifo, builder);
+    built.Build(builder);
+    EXPECT_EQ(ArticleOf(*built.dictionary, u"x"), QStringLiteral("x<br>ks<br><i>икс</i>"));
+}
+
+TEST(StarDict, DamagedFilesAreNamed)
+{
+    QTemporaryDir dir;
+    const QString ifo = WriteStarDict(dir.path(), {{"a", "один"}, {"b", "два"}}, "m", false, false, {{"c", 5}});
+    const QString base = dir.filePath(QStringLiteral("probe"));
+    const auto run = [&] {
+        return BuildErrorOf([&] {
+            DictionaryBuilder builder;
+            ImportStarDict(ifo, builder);
+        });
+    };
+    EXPECT_EQ(run(), base + QStringLiteral(".syn: card 1 (c): points to entry 5 of 2"));
+
+    QByteArray idx = test::ReadBytes(base + QStringLiteral(".idx"));
+    test::WriteBytes(base + QStringLiteral(".idx"), idx.first(idx.size() - 2));
+    EXPECT_EQ(run(), base + QStringLiteral(".idx: entry 2: the index ends inside an entry"));
+
+    qToBigEndian<quint32>(1000, idx.data() + 2 + 4);  // the size of entry 1
+    test::WriteBytes(base + QStringLiteral(".idx"), idx);
+    EXPECT_TRUE(run().startsWith(base + QStringLiteral(".idx: entry 1 (a): its article lies past the end of")));
+
+    QFile::remove(base + QStringLiteral(".dict"));
+    EXPECT_EQ(run(), base + QStringLiteral(".dict: not found"));
+    test::WriteBytes(ifo, "not an ifo\n");
+    EXPECT_EQ(run(), ifo + QStringLiteral(":1: not a StarDict .ifo file"));
+}
+
+// dictd
+
+QByteArray DictdNumber(qint64 value)
+{
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    QByteArray out;
+    do {
+        out.prepend(digits[value % 64]);
+        value /= 64;
+    } while (value > 0);
+    return out;
+}
+
+TEST(Dictd, NumbersAreBase64)
+{
+    EXPECT_EQ(DecodeDictdNumber(u"A"), 0);
+    EXPECT_EQ(DecodeDictdNumber(u"BA"), 64);
+    EXPECT_EQ(DecodeDictdNumber(u"//"), 4095);
+    EXPECT_EQ(DecodeDictdNumber(u"G30"), 6 * 4096 + 55 * 64 + 52);
+    EXPECT_EQ(DecodeDictdNumber(u""), -1);
+    EXPECT_EQ(DecodeDictdNumber(u"A=B"), -1);
+    EXPECT_EQ(DecodeDictdNumber(u"///////////"), -1);
+}
+
+// Writes NAME.index and NAME.dict(.dz) from (headword, definition) pairs.
+QString WriteDictd(const QString& folder, const std::vector<std::pair<QByteArray, QByteArray>>& entries, bool compressed)
+{
+    const QString base = folder + QStringLiteral("/probe");
+    QByteArray index;
+    QByteArray dict;
+    for (const auto& [word, definition] : entries) {
+        index += word + '\t' + DictdNumber(dict.size()) + '\t' + DictdNumber(definition.size()) + '\n';
+        dict += definition;
+    }
+    test::WriteBytes(base + QStringLiteral(".index"), index);
+    test::WriteBytes(base + (compressed ? QStringLiteral(".dict.dz") : QStringLiteral(".dict")),
+                     compressed ? test::Gzip(dict) : dict);
+    return base + QStringLiteral(".index");
+}
+
+TEST(Dictd, DefinitionsAndTheirSpelling)
+{
+    for (const bool compressed : {false, true}) {
+        BuiltDictionary built;
+        const QString index = WriteDictd(built.dir.path(),
+                                         {{"00-database-info", "about"},
+                                          {"00databaseshort", "short"},
+                                          {"book", "Book /buk/\nкнига\n"},
+                                          {"cat", "кошка & кот\n"},
+                                          {"water", "water"}},
+                                         compressed);
+        DictionaryBuilder builder;
+        ImportDictd(index, builder);
+        built.Build(builder);
+        Dictionary& d = *built.dictionary;
+        ASSERT_EQ(d.Count(), 3);
+        EXPECT_EQ(built.CheckProblems(), QString());
+        // The definition's own spelling opens the article when it begins with the headword.
+        EXPECT_EQ(ArticleOf(d, u"book"), QStringLiteral("Book /buk/<br>книга"));
+        EXPECT_EQ(ArticleOf(d, u"cat"), QStringLiteral("cat<br>кошка &amp; кот"));
+        EXPECT_EQ(ArticleOf(d, u"water"), QStringLiteral("water"));
+        EXPECT_EQ(d.FindHeadword(u"00"), std::nullopt);
+    }
+}
+
+TEST(Dictd, DamagedIndexAndDataAreNamed)
+{
+    QTemporaryDir dir;
+    const QString index = WriteDictd(dir.path(), {{"a", "один"}, {"b", "два"}}, true);
+    const QString base = dir.filePath(QStringLiteral("probe"));
+    const auto run = [&] {
+        return BuildErrorOf([&] {
+            DictionaryBuilder builder;
+            ImportDictd(base, builder);  // the base name works as well as the .index
+        });
+    };
+    EXPECT_EQ(run(), QStringLiteral("<no error>"));
+    const QByteArray dz = test::ReadBytes(base + QStringLiteral(".dict.dz"));
+    test::WriteBytes(base + QStringLiteral(".dict.dz"), dz.first(dz.size() - 6));
+    EXPECT_EQ(run(), base + QStringLiteral(".dict.dz: compressed data is truncated"));
+    test::WriteBytes(base + QStringLiteral(".dict.dz"), dz);
+
+    test::WriteBytes(index, "a\tA\tI\nb\tI\tZZZ\n");
+    EXPECT_EQ(run(), index + QStringLiteral(":2: the definition of \"b\" lies past the end of ") + base +
+                         QStringLiteral(".dict.dz"));
+    test::WriteBytes(index, "a\tA\n");
+    EXPECT_EQ(run(), index + QStringLiteral(":1: not HEADWORD, OFFSET and LENGTH separated by tabs"));
+    test::WriteBytes(index, "a\tA\t-1\n");
+    EXPECT_EQ(run(), index + QStringLiteral(":1: offset or length is not a dictd number"));
+    QFile::remove(base + QStringLiteral(".dict.dz"));
+    EXPECT_TRUE(run().startsWith(index + QStringLiteral(": no probe.dict or probe.dict.dz")));
+}
+
+// A dictionary Debian ships, when one is installed.
+QString InstalledDictdIndex()
+{
+    for (const char* name : {"/usr/share/dictd/freedict-eng-rus.index", "/usr/share/dictd/mueller7.index"})
+        if (QFileInfo::exists(QString::fromLatin1(name)))
+            return QString::fromLatin1(name);
+    return {};
+}
+
+TEST(Dictd, BuildsAnInstalledDebianDictionary)
+{
+    const QString index = InstalledDictdIndex();
+    if (index.isEmpty())
+        GTEST_SKIP() << "neither dict-freedict-eng-rus nor mueller7-dict is installed";
+    BuiltDictionary built;
+    DictionaryBuilder builder;
+    ImportDictd(index, builder);
+    built.Build(builder);
+    Dictionary& d = *built.dictionary;
+    EXPECT_GT(d.Count(), 1000);
+    EXPECT_EQ(built.CheckProblems(), QString());
+    EXPECT_TRUE(ArticleOf(d, u"water").contains(QStringLiteral("вода"))) << ArticleOf(d, u"water").toStdString();
+    EXPECT_TRUE(ArticleOf(d, u"book").contains(QStringLiteral("книга")));
+    EXPECT_TRUE(ArticleOf(d, u"dog").contains(QStringLiteral("собака")));
+    EXPECT_TRUE(ArticleOf(d, u"water").startsWith(QStringLiteral("water")));
+}
+
+}  // namespace
+}  // namespace brev
