@@ -1,4 +1,6 @@
 #include "ui/ArticleRect.h"
+#include "ui/ArticleView.h"
+#include "ui/LookupText.h"
 #include "ui/MouseHook.h"
 
 #include <QApplication>
@@ -7,13 +9,14 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QEventLoop>
 #include <QTimer>
-#include <QWebEngineView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brev::ui {
@@ -285,15 +288,16 @@ TEST(MouseHookWebEngineTest, SeesDoubleClicksOnTheBrowsersChildAndTheBrowserSele
 {
     QWidget window;
     window.setGeometry(40, 40, 500, 300);
-    auto* view = new QWebEngineView(&window);
+    auto* view = new ArticleView(&window);
     view->setGeometry(20, 10, 460, 280);
-    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
-    view->setHtml(QStringLiteral("<html><body style=\"margin:0;font:40px sans-serif\">"
-                                 "<span id=w>слово</span> другое</body></html>"));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(loaded.wait(30000) || loaded.count() > 0);
-    ASSERT_TRUE(loaded.first().first().toBool());
+    QSignalSpy shown(view, &ArticleView::PageShown);
+    view->ShowHtml(QStringLiteral("<html><body style=\"margin:0;font:40px sans-serif\">"
+                                  "слово другое</body></html>"));
+    if (!view->PageReady()) {
+        ASSERT_TRUE(shown.wait(30000));
+    }
 
     // Records who receives the double-click.
     struct Recorder : QObject {
@@ -310,18 +314,17 @@ TEST(MouseHookWebEngineTest, SeesDoubleClicksOnTheBrowsersChildAndTheBrowserSele
     QTimer lookup;
     lookup.setSingleShot(true);
     lookup.setInterval(100);
-    QString selectedWhenFired;
-    bool fired = false;
+    int ticks = 0;
+    std::optional<QString> looked;
     QObject::connect(&lookup, &QTimer::timeout, [&] {
-        fired = true;
-        selectedWhenFired = view->selectedText();
+        ++ticks;
+        looked = WordToLookUp(view->GetSelectedText());
     });
     MouseHook hook(view, &lookup);
     ASSERT_TRUE(hook.Install());
 
     const QPoint inWindow(20 + 30, 10 + 25);  // over the first word
     QCursor::setPos(window.mapToGlobal(inWindow));
-    // Let the browser's widget settle under the pointer before clicking.
     QTest::mouseMove(window.windowHandle(), inWindow);
     QTest::qWait(200);
     QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, inWindow);
@@ -336,8 +339,18 @@ TEST(MouseHookWebEngineTest, SeesDoubleClicksOnTheBrowsersChildAndTheBrowserSele
     EXPECT_TRUE(sawChild) << "the double-click went to an internal child of the view";
     qApp->removeEventFilter(&recorder);
 
-    QTRY_VERIFY_WITH_TIMEOUT(fired, 5000);
-    EXPECT_EQ(selectedWhenFired.trimmed(), QStringLiteral("слово"));
+    // Wait in a plain event loop, as the program does: under QTest's polling waits the browser's
+    // selection was seen to arrive after the 100 ms tick.
+    if (ticks == 0) {
+        QEventLoop loop;
+        QObject::connect(&lookup, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    EXPECT_EQ(ticks, 1);
+    QTest::qWait(200);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(looked, QStringLiteral("слово"));
 }
 
 }  // namespace
