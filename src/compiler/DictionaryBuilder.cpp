@@ -147,6 +147,41 @@ QString DictionaryBuilder::Where(int source, qint64 number) const
 void DictionaryBuilder::Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator)
 {
     const QStringView spelled = TrimControl(headword);
+    QString& own = blocks_[0];
+    const qint64 start = own.size();
+    own.append(spelled);
+    own.append(separator);
+    own.append(body);
+    const QStringView article = QStringView(own).sliced(start);
+    try {
+        AddItem(article.first(spelled.size()), article, 0, start, source, number);
+    } catch (...) {
+        own.resize(start);
+        throw;
+    }
+}
+
+int DictionaryBuilder::AdoptText(QString text)
+{
+    blocks_.push_back(std::move(text));
+    return int(blocks_.size()) - 1;
+}
+
+char16_t* DictionaryBuilder::AdoptedData(int block)
+{
+    return reinterpret_cast<char16_t*>(blocks_.at(size_t(block)).data());
+}
+
+void DictionaryBuilder::AddAdopted(int block, qsizetype start, qsizetype length, qsizetype headLength, int source,
+                                   qint64 number)
+{
+    const QStringView article = QStringView(blocks_.at(size_t(block))).sliced(start, length);
+    AddItem(article.first(headLength), article, block, start, source, number);
+}
+
+void DictionaryBuilder::AddItem(QStringView spelled, QStringView article, int block, qint64 start, int source,
+                                qint64 number)
+{
     const auto fail = [&](const QString& why) {
         throw BuildError(QStringLiteral("%1: %2").arg(Where(source, number), why));
     };
@@ -175,17 +210,12 @@ void DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
         }
         stored[i] = table[c];
     }
-    if (body.contains(QChar(u'\0')) || separator.contains(QChar(u'\0'))) {
+    if (article.contains(QChar(u'\0'))) {
         heads_.resize(head);
         fail(QStringLiteral("the article of \"%1\" contains U+0000, which would end it early").arg(spelled));
     }
-    const QStringView storedView(stored, spelled.size());
-    const OrderKey key = OrderKeyOf(storedView);
-    const qint64 article = articles_.size();
-    articles_.append(spelled);
-    articles_.append(separator);
-    articles_.append(body);
-    items_.push_back({head, article, articles_.size() - article, number, qint32(spelled.size()), qint32(source),
+    const OrderKey key = OrderKeyOf(QStringView(stored, spelled.size()));
+    items_.push_back({head, start, article.size(), number, qint32(spelled.size()), qint32(source), qint32(block),
                       key.block, key.mark});
     if (addProgress_ && items_.size() % 65536 == 0)
         addProgress_(QStringLiteral("%1 entries read").arg(items_.size()));
@@ -226,9 +256,35 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
         throw BuildError(QStringLiteral("%1: cannot create the folder").arg(folder));
 
     Progress(options, QStringLiteral("ordering %1 entries").arg(items_.size()));
-    std::stable_sort(items_.begin(), items_.end(), [this](const Item& a, const Item& b) {
-        return OrderLess(Head(a), {a.block, a.mark}, Head(b), {b.block, b.mark});
-    });
+    {
+        // Sorting small records on a number that decides most comparisons; the entry's place in
+        // the input breaks ties, which keeps equal headwords in input order.
+        struct Sortable {
+            quint64 prefix;
+            quint64 next;
+            quint32 index;
+        };
+        std::vector<Sortable> order(items_.size());
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const OrderKey key{items_[i].order, items_[i].mark};
+            order[i] = {OrderPrefixOf(Head(items_[i]), key, 0), OrderPrefixOf(Head(items_[i]), key, 1), quint32(i)};
+        }
+        std::sort(order.begin(), order.end(), [this](const Sortable& a, const Sortable& b) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            if (a.next != b.next)
+                return a.next < b.next;
+            const Item& x = items_[a.index];
+            const Item& y = items_[b.index];
+            const int c = OrderCompare(Head(x), {x.order, x.mark}, Head(y), {y.order, y.mark});
+            return c != 0 ? c < 0 : a.index < b.index;
+        });
+        std::vector<Item> sorted;
+        sorted.reserve(items_.size());
+        for (const Sortable& s : order)
+            sorted.push_back(items_[s.index]);
+        items_.swap(sorted);
+    }
 
     const QString base = folder + QStringLiteral("/brev");
     PendingFile articleFile(base + QStringLiteral(".uvs"));

@@ -46,6 +46,15 @@ public:
     // article with U+0000.
     void Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator = {});
 
+    // Takes over a large text that articles lie in, so that an importer need not copy them: it
+    // may rewrite the text in place through AdoptedData and then add articles that lie in it.
+    int AdoptText(QString text);
+    char16_t* AdoptedData(int block);
+    qsizetype AdoptedSize(int block) const { return blocks_.at(size_t(block)).size(); }
+    // The article is text [start, start + length) of the block and begins with its headword, the
+    // first headLength code units, already trimmed. Raises BuildError as Add does.
+    void AddAdopted(int block, qsizetype start, qsizetype length, qsizetype headLength, int source, qint64 number);
+
     qint64 Count() const { return qint64(items_.size()); }
     // Called now and then while entries are added, with the number added so far.
     void SetAddProgress(std::function<void(const QString&)> progress) { addProgress_ = std::move(progress); }
@@ -65,13 +74,14 @@ public:
 
 private:
     struct Item {
-        qint64 head;      // in heads_
-        qint64 article;   // in articles_
+        qint64 head;     // in heads_
+        qint64 article;  // in blocks_[block]
         qint64 articleLength;
         qint64 number;
         qint32 headLength;
         qint32 source;
-        quint8 block;
+        qint32 text;  // the block the article lies in
+        quint8 order;  // OrderKey::block
         quint8 mark;
     };
     struct Source {
@@ -82,14 +92,17 @@ private:
     QStringView Head(const Item& item) const { return QStringView(heads_).sliced(item.head, item.headLength); }
     QStringView ArticleOf(const Item& item) const
     {
-        return QStringView(articles_).sliced(item.article, item.articleLength);
+        return QStringView(blocks_[size_t(item.text)]).sliced(item.article, item.articleLength);
     }
+    // Checks the headword and the article, stores the headword's search form and the entry.
+    void AddItem(QStringView spelled, QStringView article, int block, qint64 start, int source, qint64 number);
     void Progress(const BuildOptions& options, const QString& note) const;
 
     std::vector<Source> sources_;
     std::vector<Item> items_;
     QString heads_;
-    QString articles_;
+    // Block 0 holds the articles that Add copies; the others are adopted texts.
+    std::vector<QString> blocks_ = std::vector<QString>(1);
     std::function<void(const QString&)> addProgress_;
 };
 

@@ -58,10 +58,25 @@ OrderKey OrderKeyOf(QStringView h)
     return {quint8(BlockRank(s.rest)), quint8(!s.markLed ? 0 : h[0] == u'-' ? 1 : 2)};
 }
 
+quint64 OrderPrefixOf(QStringView h, OrderKey key, int part)
+{
+    const QStringView body = key.mark ? h.sliced(1) : h;
+    quint64 prefix = part == 0 ? key.block : 0;
+    // Weights take 18 bits; a missing unit weighs 0, less than any unit a headword may hold.
+    for (qsizetype i = 3 * part; i < 3 * part + 3; ++i)
+        prefix = (prefix << 18) | (i < body.size() ? Weight(body[i].unicode()) : 0);
+    return prefix;
+}
+
 bool OrderLess(QStringView a, OrderKey ka, QStringView b, OrderKey kb)
 {
+    return OrderCompare(a, ka, b, kb) < 0;
+}
+
+int OrderCompare(QStringView a, OrderKey ka, QStringView b, OrderKey kb)
+{
     if (ka.block != kb.block)
-        return ka.block < kb.block;
+        return ka.block < kb.block ? -1 : 1;
     const QStringView ba = ka.mark ? a.sliced(1) : a;
     const QStringView bb = kb.mark ? b.sliced(1) : b;
     const qsizetype n = qMin(ba.size(), bb.size());
@@ -69,11 +84,11 @@ bool OrderLess(QStringView a, OrderKey ka, QStringView b, OrderKey kb)
     const char16_t* pb = bb.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         if (pa[i] != pb[i])
-            return Weight(pa[i]) < Weight(pb[i]);
+            return Weight(pa[i]) < Weight(pb[i]) ? -1 : 1;
     }
     if (ba.size() != bb.size())
-        return ba.size() < bb.size();
-    return ka.mark < kb.mark;
+        return ba.size() < bb.size() ? -1 : 1;
+    return int(ka.mark) - int(kb.mark);
 }
 
 bool HeadwordLess(QStringView a, QStringView b)

@@ -37,6 +37,12 @@ struct OrderKey {
     quint8 mark;   // 0 none, 1 hyphen, 2 apostrophe
 };
 OrderKey OrderKeyOf(QStringView headword);
+// Negative, zero or positive as a sorts before, with or after b.
+int OrderCompare(QStringView a, OrderKey ka, QStringView b, OrderKey kb);
+// Numbers whose order agrees with OrderLess wherever two of them differ: the block and the
+// weights of the first three compared code units, then of the next three. Equal numbers decide
+// nothing.
+quint64 OrderPrefixOf(QStringView headword, OrderKey key, int part = 0);
 bool OrderLess(QStringView a, OrderKey ka, QStringView b, OrderKey kb);
 
 }  // namespace brev

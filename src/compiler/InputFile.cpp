@@ -3,6 +3,7 @@
 #include "BuildError.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <zlib.h>
 
@@ -121,12 +122,17 @@ QString DecodeUtf8Strict(const QByteArray& bytes, const QString& path)
     QByteArrayView view(bytes);
     if (view.startsWith("\xEF\xBB\xBF"))
         view = view.sliced(3);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(view);
+    if (!decoder.hasError() && !text.endsWith(QChar::ReplacementCharacter))
+        return text;
+    // Only now look for where it went wrong, for the message.
     const qsizetype bad = FirstBadUtf8(view);
     if (bad >= 0) {
         const qsizetype line = 1 + view.first(bad).count('\n');
         throw BuildError(QStringLiteral("%1:%2: not valid UTF-8").arg(path).arg(line));
     }
-    return QString::fromUtf8(view);
+    return text;
 }
 
 }  // namespace brev

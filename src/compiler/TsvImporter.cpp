@@ -4,44 +4,28 @@
 #include "DictionaryBuilder.h"
 #include "InputFile.h"
 
+#include "dictionary/Search.h"
+
+#include <cstring>
+
 namespace brev {
-
-namespace {
-
-QString Unescape(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\\' && i + 1 < text.size()) {
-            const QChar next = text[i + 1];
-            if (next == u'n' || next == u't' || next == u'\\') {
-                out.append(next == u'n' ? QChar(u'\n') : next == u't' ? QChar(u'\t') : QChar(u'\\'));
-                ++i;
-                continue;
-            }
-        }
-        out.append(c);
-    }
-    return out;
-}
-
-}  // namespace
 
 void ImportTsv(const QString& path, DictionaryBuilder& builder)
 {
-    const QString text = DecodeUtf8Strict(ReadInputFile(path), path);
     const int source = builder.AddSource(path, DictionaryBuilder::Unit::Line);
-    const QStringView all(text);
+    // Each line is rewritten in place into its article (headword, blank, unescaped HTML), which
+    // is never longer than the line, so the articles need no copy of their own.
+    const int block = builder.AdoptText(DecodeUtf8Strict(ReadInputFile(path), path));
+    char16_t* text = builder.AdoptedData(block);
+    const QStringView all(text, builder.AdoptedSize(block));
     qint64 lineNumber = 0;
     qsizetype from = 0;
-    const QString blank = QStringLiteral(" ");
     while (from < all.size()) {
         ++lineNumber;
         qsizetype end = all.indexOf(u'\n', from);
         if (end < 0)
             end = all.size();
+        const qsizetype lineStart = from;
         QStringView line = all.sliced(from, end - from);
         from = end + 1;
         if (line.endsWith(u'\r'))
@@ -51,11 +35,26 @@ void ImportTsv(const QString& path, DictionaryBuilder& builder)
         const qsizetype tab = line.indexOf(u'\t');
         if (tab < 0)
             throw BuildError(QStringLiteral("%1: no tab between headword and article").arg(builder.Where(source, lineNumber)));
-        const QStringView article = line.sliced(tab + 1);
-        if (article.contains(u'\\'))
-            builder.Add(line.first(tab), Unescape(article), source, lineNumber, blank);
-        else
-            builder.Add(line.first(tab), article, source, lineNumber, blank);
+        const QStringView head = TrimControl(line.first(tab));
+        const qsizetype headStart = head.data() - line.data();
+        const qsizetype headLength = head.size();
+        char16_t* out = text + lineStart;
+        if (headStart > 0)
+            std::memmove(out, out + headStart, size_t(headLength) * 2);
+        qsizetype w = headLength;
+        out[w++] = u' ';
+        for (qsizetype r = tab + 1; r < line.size(); ++r) {
+            char16_t c = line[r].unicode();
+            if (c == u'\\' && r + 1 < line.size()) {
+                const char16_t next = line[r + 1].unicode();
+                if (next == u'n' || next == u't' || next == u'\\') {
+                    c = next == u'n' ? u'\n' : next == u't' ? u'\t' : u'\\';
+                    ++r;
+                }
+            }
+            out[w++] = c;
+        }
+        builder.AddAdopted(block, lineStart, w, headLength, source, lineNumber);
     }
 }
 

@@ -1,0 +1,133 @@
+// Building a dictionary of a million entries from TSV, against the least any build must do: read
+// the input bytes and write the output bytes. Both are timed in the same run, on the same files,
+// and the ratio (the target is at most 3) is reported as a counter and printed at the end.
+#include "compiler/DictionaryBuilder.h"
+#include "compiler/TsvImporter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+constexpr int kEntries = 1'000'000;
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString input;
+    QString output;
+    Fixture()
+    {
+        input = dir.filePath(QStringLiteral("million.tsv"));
+        output = dir.filePath(QStringLiteral("out"));
+        // Headwords of every kind in random order (the build sorts them), articles of a realistic
+        // length with some markup.
+        std::mt19937 random(42);
+        const QString cyrillic = QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюя");
+        const QString latin = QStringLiteral("abcdefghijklmnopqrstuvwxyzé");
+        QByteArray tsv;
+        tsv.reserve(kEntries * 200);
+        for (int i = 0; i < kEntries; ++i) {
+            const int kind = int(random() % 100);
+            const QString& letters = kind < 90 ? cyrillic : latin;
+            QString headword = kind == 99 ? QStringLiteral("-") : kind == 98 ? QStringLiteral("кое-") : QString();
+            for (int k = 0; k < 5 + int(random() % 8); ++k)
+                headword += letters[random() % letters.size()];
+            QString article = QStringLiteral("<i>ср.</i> толкование слова ") + headword + u' ';
+            for (int k = 0; k < 10 + int(random() % 60); ++k)
+                article += cyrillic[random() % cyrillic.size()];
+            article += QStringLiteral("\\n<b>1.</b> пример");
+            tsv += headword.toUtf8() + '\t' + article.toUtf8() + '\n';
+        }
+        QFile f(input);
+        if (!f.open(QIODevice::WriteOnly) || f.write(tsv) != tsv.size())
+            std::abort();
+    }
+};
+
+Fixture& Files()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+qint64 FileSize(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
+double BuildSeconds(Fixture& f)
+{
+    QElapsedTimer timer;
+    timer.start();
+    brev::DictionaryBuilder builder;
+    brev::ImportTsv(f.input, builder);
+    builder.Write(f.output);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Reads the input and writes as many bytes as the build wrote, into three files.
+double CopySeconds(Fixture& f, const std::vector<qint64>& outputSizes)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QFile in(f.input);
+    if (!in.open(QIODevice::ReadOnly))
+        std::abort();
+    const QByteArray bytes = in.readAll();
+    benchmark::DoNotOptimize(bytes.constData());
+    QByteArray chunk(1 << 20, 'x');
+    int n = 0;
+    for (qint64 size : outputSizes) {
+        QFile out(f.dir.filePath(QStringLiteral("copy%1").arg(n++)));
+        if (!out.open(QIODevice::WriteOnly))
+            std::abort();
+        for (qint64 left = size; left > 0; left -= chunk.size())
+            out.write(chunk.constData(), qMin<qint64>(left, chunk.size()));
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double g_ratio = 0;
+
+void BuildMillionEntries(benchmark::State& state)
+{
+    Fixture& f = Files();
+    double build = 0;
+    double copy = 0;
+    for (auto _ : state) {
+        const double b = BuildSeconds(f);
+        const QString base = f.output + QStringLiteral("/brev/brev");
+        const std::vector<qint64> sizes = {FileSize(base + QStringLiteral(".ogl")), FileSize(base + QStringLiteral(".uvs")),
+                                           FileSize(base + QStringLiteral(".dvc"))};
+        const double c = CopySeconds(f, sizes);
+        state.SetIterationTime(b);
+        build += b;
+        copy += c;
+    }
+    g_ratio = build / copy;
+    state.counters["build_s"] = build / double(state.iterations());
+    state.counters["read_write_s"] = copy / double(state.iterations());
+    state.counters["ratio"] = g_ratio;
+}
+BENCHMARK(BuildMillionEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_ratio > 0)
+        std::printf("build / (read input + write output) = %.2f (target: at most 3)\n", g_ratio);
+    return 0;
+}
