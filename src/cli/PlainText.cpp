@@ -99,7 +99,8 @@ QString HtmlToPlainText(QStringView html)
                 }
                 continue;
             }
-            if (BreaksLine(name))
+            // A run of block boundaries (</div><div>) is one line break; each <br> is its own.
+            if (name.compare(u"br", Qt::CaseInsensitive) == 0 || (BreaksLine(name) && !raw.endsWith(u'\n')))
                 raw += u'\n';
             continue;
         }

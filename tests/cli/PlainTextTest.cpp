@@ -13,7 +13,9 @@ TEST(HtmlToPlainText, RemovesTagsDecodesEntitiesAndBreaksLines)
     } cases[] = {
         {u"<b>дом</b> — <i>здание</i>", u"дом — здание\n"},
         {u"a<br>b<br/>c", u"a\nb\nc\n"},
-        {u"<p>раз</p><p>два</p>", u"раз\n\nдва\n"},
+        {u"<p>раз</p><p>два</p>", u"раз\nдва\n"},
+        {u"<div style=\"margin-left:1em\">а</div><div>б</div>", u"а\nб\n"},
+        {u"а<br><br>б", u"а\n\nб\n"},
         {u"&lt;&gt;&amp;&quot;&#1046;&#x416;&laquo;&raquo;", u"<>&\"ЖЖ«»\n"},
         {u"R&D &unknown; &#0; & done", u"R&D &unknown; &#0; & done\n"},
         {u"  много    пробелов  ", u"много пробелов\n"},
