@@ -37,17 +37,161 @@ const std::array<char16_t, 65536>& CapitalTable()
     return table;
 }
 
-void AppendUtf16Le(QByteArray& out, QStringView text)
+constexpr quint64 kOnes = 0x0101010101010101u;
+constexpr quint64 kHighBits = 0x8080808080808080u;
+
+// Whether one of the eight bytes of w is zero, or is c.
+bool HasZeroByte(quint64 w)
 {
-    const qsizetype at = out.size();
-    out.resize(at + text.size() * 2);
-    char* dst = out.data() + at;
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        std::memcpy(dst, text.utf16(), size_t(text.size()) * 2);
-    } else {
-        for (qsizetype i = 0; i < text.size(); ++i)
-            qToLittleEndian<quint16>(text[i].unicode(), dst + 2 * i);
+    return ((w - kOnes) & ~w & kHighBits) != 0;
+}
+bool HasByte(quint64 w, uchar c)
+{
+    return HasZeroByte(w ^ (kOnes * c));
+}
+
+bool IsEscaped(uchar next)
+{
+    return next == 'n' || next == 't' || next == '\\';
+}
+
+struct Utf8Scan {
+    qint64 units = 0;  // UTF-16 code units the text decodes to
+    bool valid = true;
+    bool nul = false;
+};
+
+// A run of two-byte sequences, the bulk of Cyrillic text: how many bytes of it start at p.
+inline qsizetype TwoByteRun(const uchar* p, const uchar* end)
+{
+    const uchar* q = p;
+    while (end - q >= 2 && q[0] >= 0xC2 && q[0] <= 0xDF && (q[1] & 0xC0) == 0x80)
+        q += 2;
+    return q - p;
+}
+
+// An ASCII run without a backslash or U+0000, eight bytes at a time: how many bytes of it start at p.
+inline qsizetype PlainAsciiRun(const uchar* p, const uchar* end)
+{
+    const uchar* q = p;
+    while (end - q >= 8) {
+        quint64 w;
+        std::memcpy(&w, q, 8);
+        if ((w & kHighBits) != 0 || HasZeroByte(w) || HasByte(w, '\\'))
+            break;
+        q += 8;
     }
+    return q - p;
+}
+
+// Checks UTF-8 as FirstBadUtf8 does (no overlong forms, surrogates or values past U+10FFFF) and
+// counts its code units; with `escapes`, \n, \t and \\ count as one.
+Utf8Scan ScanUtf8(const uchar* p, const uchar* end, bool escapes)
+{
+    Utf8Scan scan;
+    qint64 units = 0;
+    while (p < end) {
+        const uchar b = *p;
+        if (b < 0x80) {
+            const qsizetype run = PlainAsciiRun(p, end);
+            if (run > 0) {
+                p += run;
+                units += run;
+                continue;
+            }
+            if (b == 0)
+                scan.nul = true;
+            else if (escapes && b == '\\' && end - p >= 2 && IsEscaped(p[1]))
+                ++p;
+            ++p;
+            ++units;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            const qsizetype run = TwoByteRun(p, end);
+            if (run == 0)
+                return {units, false, scan.nul};
+            p += run;
+            units += run / 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+                return {units, false, scan.nul};
+            const char32_t c = char32_t(b & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
+                return {units, false, scan.nul};
+            p += 3;
+            ++units;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (end - p < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
+                return {units, false, scan.nul};
+            const char32_t c = char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 |
+                               (p[3] & 0x3F);
+            if (c < 0x10000 || c > 0x10FFFF)
+                return {units, false, scan.nul};
+            p += 4;
+            units += 2;
+        } else {
+            return {units, false, scan.nul};
+        }
+    }
+    scan.units = units;
+    return scan;
+}
+
+// Decodes UTF-8 that ScanUtf8 accepted, escapes as it counted them, and returns the end of what it
+// wrote. It writes at most one unit per input byte and reads nothing past `end`, whatever the
+// bytes are, so a file changed since the scan cannot make it overrun; the caller compares counts.
+char16_t* DecodeUtf8(const uchar* p, const uchar* end, bool escapes, char16_t* out)
+{
+    while (p < end) {
+        const uchar b = *p;
+        if (b < 0x80) {
+            // ASCII up to the next backslash or non-ASCII byte.
+            while (end - p >= 8) {
+                quint64 w;
+                std::memcpy(&w, p, 8);
+                if ((w & kHighBits) != 0 || HasByte(w, '\\'))
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    out[k] = char16_t(p[k]);
+                p += 8;
+                out += 8;
+            }
+            while (p < end && *p < 0x80) {
+                char16_t c = *p;
+                if (escapes && c == u'\\' && end - p >= 2 && IsEscaped(p[1])) {
+                    ++p;
+                    c = *p == 'n' ? u'\n' : *p == 't' ? u'\t' : u'\\';
+                }
+                *out++ = c;
+                ++p;
+            }
+        } else if (b < 0xE0) {
+            while (end - p >= 2 && (p[0] & 0xE0) == 0xC0) {
+                *out++ = char16_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
+                p += 2;
+            }
+            if (p < end && (*p & 0xE0) == 0xC0)
+                break;  // cut short: only a changed file has that
+            if (p < end && *p >= 0x80 && *p < 0xC0) {
+                *out++ = u'\uFFFD';  // likewise
+                ++p;
+            }
+        } else if (b < 0xF0) {
+            if (end - p < 3)
+                break;
+            *out++ = char16_t((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            if (end - p < 4)
+                break;
+            const char32_t c = (char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 |
+                                (p[3] & 0x3F)) - 0x10000;
+            out[0] = char16_t(0xD800 + ((c >> 10) & 0x3FF));
+            out[1] = char16_t(0xDC00 + (c & 0x3FF));
+            out += 2;
+            p += 4;
+        }
+    }
+    return out;
 }
 
 // One output file under a temporary name beside its final one.
@@ -59,12 +203,10 @@ public:
             throw BuildError(QStringLiteral("%1: cannot create: %2").arg(finalPath_, file_.errorString()));
     }
 
-    // Writes the buffer and empties it.
-    void Write(QByteArray& bytes)
+    void Write(const char* bytes, qint64 size)
     {
-        if (file_.write(bytes) != bytes.size())
+        if (file_.write(bytes, size) != size)
             throw BuildError(QStringLiteral("%1: cannot write: %2").arg(finalPath_, file_.errorString()));
-        bytes.clear();
     }
 
     void Finish()
@@ -88,7 +230,40 @@ private:
     QTemporaryFile file_;
 };
 
-constexpr qsizetype kChunk = 1 << 20;
+// UTF-16LE text on its way to a file, written a large piece at a time.
+class UnitBuffer {
+public:
+    explicit UnitBuffer(PendingFile& file) : file_(file), data_(kCapacity) {}
+
+    // Room for `units` more code units; Commit says how far they were used.
+    char16_t* Room(qsizetype units)
+    {
+        if (used_ + units > qsizetype(data_.size())) {
+            Flush();
+            if (units > qsizetype(data_.size()))
+                data_.resize(size_t(units));
+        }
+        return data_.data() + used_;
+    }
+    void Commit(char16_t* end) { used_ = end - data_.data(); }
+
+    void Flush()
+    {
+        if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+            qToLittleEndian<quint16>(data_.data(), used_, data_.data());
+        file_.Write(reinterpret_cast<const char*>(data_.data()), qint64(used_) * 2);
+        written_ += qint64(used_) * 2;
+        used_ = 0;
+    }
+    qint64 Written() const { return written_; }
+
+private:
+    static constexpr qsizetype kCapacity = qsizetype(1) << 20;
+    PendingFile& file_;
+    std::vector<char16_t> data_;
+    qsizetype used_ = 0;
+    qint64 written_ = 0;
+};
 
 LetterRange& SlotRange(LetterIndex& index, int slot)
 {
@@ -147,43 +322,65 @@ QString DictionaryBuilder::Where(int source, qint64 number) const
 void DictionaryBuilder::Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator)
 {
     const QStringView spelled = TrimControl(headword);
-    QString& own = blocks_[0];
-    const qint64 start = own.size();
-    own.append(spelled);
-    own.append(separator);
-    own.append(body);
-    const QStringView article = QStringView(own).sliced(start);
+    const qint64 start = text_.size();
+    text_.append(spelled);
+    text_.append(separator);
+    text_.append(body);
+    const QStringView article = QStringView(text_).sliced(start);
+    Item item{};
+    item.article = start;
+    item.length = article.size();
+    item.number = number;
+    item.source = source;
+    item.block = -1;
     try {
-        AddItem(article.first(spelled.size()), article, 0, start, source, number);
+        AddItem(article.first(spelled.size()), article.contains(QChar(u'\0')), item);
     } catch (...) {
-        own.resize(start);
+        text_.resize(start);
         throw;
     }
 }
 
-int DictionaryBuilder::AdoptText(QString text)
+int DictionaryBuilder::AdoptUtf8(std::unique_ptr<InputBytes> input)
 {
-    blocks_.push_back(std::move(text));
-    return int(blocks_.size()) - 1;
+    utf8_.push_back(std::move(input));
+    return int(utf8_.size()) - 1;
 }
 
-char16_t* DictionaryBuilder::AdoptedData(int block)
+void DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype headBytes, qsizetype bodyStart,
+                                       qsizetype bodyBytes, int source, qint64 number)
 {
-    return reinterpret_cast<char16_t*>(blocks_.at(size_t(block)).data());
+    const QByteArrayView bytes = AdoptedBytes(block);
+    Q_ASSERT(headStart >= 0 && headBytes >= 0 && headStart + headBytes <= bytes.size());
+    Q_ASSERT(bodyStart >= 0 && bodyBytes >= 0 && bodyStart + bodyBytes <= bytes.size());
+    const auto* base = reinterpret_cast<const uchar*>(bytes.data());
+    const auto notUtf8 = [&] {
+        throw BuildError(QStringLiteral("%1: not valid UTF-8").arg(Where(source, number)));
+    };
+    const Utf8Scan head = ScanUtf8(base + headStart, base + headStart + headBytes, false);
+    if (!head.valid)
+        notUtf8();
+    spelled_.resize(head.units);
+    DecodeUtf8(base + headStart, base + headStart + headBytes, false, reinterpret_cast<char16_t*>(spelled_.data()));
+    const Utf8Scan body = ScanUtf8(base + bodyStart, base + bodyStart + bodyBytes, true);
+    if (!body.valid)
+        notUtf8();
+    Item item{};
+    item.article = headStart;
+    item.length = head.units + 1 + body.units;
+    item.body = bodyStart;
+    item.bodyBytes = bodyBytes;
+    item.number = number;
+    item.headBytes = qint32(headBytes);
+    item.source = source;
+    item.block = block;
+    AddItem(spelled_, body.nul, item);
 }
 
-void DictionaryBuilder::AddAdopted(int block, qsizetype start, qsizetype length, qsizetype headLength, int source,
-                                   qint64 number)
-{
-    const QStringView article = QStringView(blocks_.at(size_t(block))).sliced(start, length);
-    AddItem(article.first(headLength), article, block, start, source, number);
-}
-
-void DictionaryBuilder::AddItem(QStringView spelled, QStringView article, int block, qint64 start, int source,
-                                qint64 number)
+void DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item item)
 {
     const auto fail = [&](const QString& why) {
-        throw BuildError(QStringLiteral("%1: %2").arg(Where(source, number), why));
+        throw BuildError(QStringLiteral("%1: %2").arg(Where(item.source, item.number), why));
     };
     if (spelled.isEmpty())
         fail(QStringLiteral("empty headword"));
@@ -210,13 +407,16 @@ void DictionaryBuilder::AddItem(QStringView spelled, QStringView article, int bl
         }
         stored[i] = table[c];
     }
-    if (article.contains(QChar(u'\0'))) {
+    if (articleHasNul) {
         heads_.resize(head);
         fail(QStringLiteral("the article of \"%1\" contains U+0000, which would end it early").arg(spelled));
     }
     const OrderKey key = OrderKeyOf(QStringView(stored, spelled.size()));
-    items_.push_back({head, start, article.size(), number, qint32(spelled.size()), qint32(source), qint32(block),
-                      key.block, key.mark});
+    item.head = head;
+    item.headLength = qint32(spelled.size());
+    item.order = key.block;
+    item.mark = key.mark;
+    items_.push_back(item);
     if (addProgress_ && items_.size() % 65536 == 0)
         addProgress_(QStringLiteral("%1 entries read").arg(items_.size()));
 }
@@ -256,35 +456,29 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
         throw BuildError(QStringLiteral("%1: cannot create the folder").arg(folder));
 
     Progress(options, QStringLiteral("ordering %1 entries").arg(items_.size()));
-    {
-        // Sorting small records on a number that decides most comparisons; the entry's place in
-        // the input breaks ties, which keeps equal headwords in input order.
-        struct Sortable {
-            quint64 prefix;
-            quint64 next;
-            quint32 index;
-        };
-        std::vector<Sortable> order(items_.size());
-        for (size_t i = 0; i < items_.size(); ++i) {
-            const OrderKey key{items_[i].order, items_[i].mark};
-            order[i] = {OrderPrefixOf(Head(items_[i]), key, 0), OrderPrefixOf(Head(items_[i]), key, 1), quint32(i)};
-        }
-        std::sort(order.begin(), order.end(), [this](const Sortable& a, const Sortable& b) {
-            if (a.prefix != b.prefix)
-                return a.prefix < b.prefix;
-            if (a.next != b.next)
-                return a.next < b.next;
-            const Item& x = items_[a.index];
-            const Item& y = items_[b.index];
-            const int c = OrderCompare(Head(x), {x.order, x.mark}, Head(y), {y.order, y.mark});
-            return c != 0 ? c < 0 : a.index < b.index;
-        });
-        std::vector<Item> sorted;
-        sorted.reserve(items_.size());
-        for (const Sortable& s : order)
-            sorted.push_back(items_[s.index]);
-        items_.swap(sorted);
+    // Sorting small records on a number that decides most comparisons; the entry's place in the
+    // input breaks ties, which keeps equal headwords in input order. The entries themselves stay
+    // where they are: the files are written in the order of these records.
+    struct Sortable {
+        quint64 prefix;
+        quint64 next;
+        quint32 index;
+    };
+    std::vector<Sortable> order(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const OrderKey key{items_[i].order, items_[i].mark};
+        order[i] = {OrderPrefixOf(Head(items_[i]), key, 0), OrderPrefixOf(Head(items_[i]), key, 1), quint32(i)};
     }
+    std::sort(order.begin(), order.end(), [this](const Sortable& a, const Sortable& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (a.next != b.next)
+            return a.next < b.next;
+        const Item& x = items_[a.index];
+        const Item& y = items_[b.index];
+        const int c = OrderCompare(Head(x), {x.order, x.mark}, Head(y), {y.order, y.mark});
+        return c != 0 ? c < 0 : a.index < b.index;
+    });
 
     const QString base = folder + QStringLiteral("/brev");
     PendingFile articleFile(base + QStringLiteral(".uvs"));
@@ -295,34 +489,80 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
 
     BuildSummary summary;
     summary.entries = qint64(items_.size());
-    QByteArray articles;
-    QByteArray lines;
-    articles.reserve(kChunk + 4096);
-    lines.reserve(kChunk + 4096);
-    articles.append("\xFF\xFE", 2);
-    lines.append("\xFF\xFE", 2);
+    UnitBuffer articles(articleFile);
+    UnitBuffer lines(wordListFile);
+    for (UnitBuffer* buffer : {&articles, &lines}) {
+        char16_t* mark = buffer->Room(1);
+        *mark = 0xFEFF;
+        buffer->Commit(mark + 1);
+    }
     qint64 position = 2;
     IndexAccumulator index;
-    const char16_t terminator = 0;
-    const QString separatorAndEnd = QStringLiteral("\u2030");
-    char16_t number[24];
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const Item& item = items_[i];
-        const QStringView text = ArticleOf(item);
-        const qint64 end = position + text.size() * 2;
+    // The entries are read in an order that has nothing to do with where they lie: ask for what
+    // the next ones need while this one is written.
+    constexpr size_t kAhead = 8;
+    const auto prefetchItem = [&](size_t i) {
+        if (i < order.size())
+            __builtin_prefetch(&items_[order[i].index]);
+    };
+    const auto prefetchText = [&](size_t i) {
+        if (i >= order.size())
+            return;
+        const Item& item = items_[order[i].index];
+        __builtin_prefetch(heads_.utf16() + item.head);
+        const char* from;
+        const char* to;
+        if (item.block < 0) {
+            from = reinterpret_cast<const char*>(text_.utf16() + item.article);
+            to = from + item.length * 2;
+        } else {
+            const char* bytes = AdoptedBytes(item.block).data();
+            from = bytes + item.article;
+            to = bytes + item.body + item.bodyBytes;
+        }
+        for (int line = 0; line < 6 && from < to; ++line, from += 64)
+            __builtin_prefetch(from);
+    };
+    for (size_t i = 0; i < 2 * kAhead; ++i)
+        prefetchItem(i);
+    for (size_t i = 0; i < kAhead; ++i)
+        prefetchText(i);
+    for (size_t i = 0; i < order.size(); ++i) {
+        prefetchItem(i + 2 * kAhead);
+        prefetchText(i + kAhead);
+        const Item& item = items_[order[i].index];
+        const qint64 end = position + item.length * 2;
         if (end > options.maxEndOffset)
             throw BuildError(QStringLiteral("%1: the article file would pass %2 bytes, the most that 32-bit end "
                                             "offsets can address")
                                  .arg(Where(item.source, item.number))
                                  .arg(options.maxEndOffset));
-        AppendUtf16Le(articles, text);
-        AppendUtf16Le(articles, QStringView(&terminator, 1));
+        if (item.block < 0) {
+            char16_t* out = articles.Room(item.length + 1);
+            std::memcpy(out, text_.utf16() + item.article, size_t(item.length) * 2);
+            out[item.length] = 0;
+            articles.Commit(out + item.length + 1);
+        } else {
+            // Room for a unit per byte, the most the bytes can decode to.
+            const auto* bytes = reinterpret_cast<const uchar*>(AdoptedBytes(item.block).data());
+            char16_t* const start = articles.Room(qsizetype(item.headBytes) + 1 + item.bodyBytes + 1);
+            char16_t* out = DecodeUtf8(bytes + item.article, bytes + item.article + item.headBytes, false, start);
+            *out++ = u' ';
+            out = DecodeUtf8(bytes + item.body, bytes + item.body + item.bodyBytes, true, out);
+            if (out - start != item.length)
+                throw BuildError(QStringLiteral("%1: the file changed while the dictionary was built")
+                                     .arg(utf8_[size_t(item.block)]->Path()));
+            *out++ = 0;
+            articles.Commit(out);
+        }
         position = end + 2;
 
         // HEADWORD U+2030 END CR LF
         const QStringView head = Head(item);
-        AppendUtf16Le(lines, head);
-        AppendUtf16Le(lines, separatorAndEnd);
+        char16_t* out = lines.Room(head.size() + 24);
+        std::memcpy(out, head.utf16(), size_t(head.size()) * 2);
+        out += head.size();
+        *out++ = 0x2030;
         qsizetype digits = 0;
         char16_t reversed[24];
         qint64 v = end;
@@ -330,33 +570,25 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
             reversed[digits++] = char16_t(u'0' + v % 10);
             v /= 10;
         } while (v > 0);
-        for (qsizetype d = 0; d < digits; ++d)
-            number[d] = reversed[digits - 1 - d];
-        number[digits++] = u'\r';
-        number[digits++] = u'\n';
-        AppendUtf16Le(lines, QStringView(number, digits));
+        while (digits > 0)
+            *out++ = reversed[--digits];
+        *out++ = u'\r';
+        *out++ = u'\n';
+        lines.Commit(out);
         index.Add(head, qint32(i));
 
-        if (articles.size() >= kChunk) {
-            summary.articleFileBytes += articles.size();
-            articleFile.Write(articles);
-        }
-        if (lines.size() >= kChunk) {
-            summary.wordListBytes += lines.size();
-            wordListFile.Write(lines);
-        }
         if ((i + 1) % 262144 == 0)
             Progress(options, QStringLiteral("%1 of %2 entries written").arg(i + 1).arg(items_.size()));
     }
-    summary.articleFileBytes += articles.size();
-    summary.wordListBytes += lines.size();
-    articleFile.Write(articles);
-    wordListFile.Write(lines);
+    articles.Flush();
+    lines.Flush();
+    summary.articleFileBytes = articles.Written();
+    summary.wordListBytes = lines.Written();
     articleFile.Finish();
     wordListFile.Finish();
     if (indexFile) {
-        QByteArray bytes = LetterIndexBytes(index.index);
-        indexFile->Write(bytes);
+        const QByteArray bytes = LetterIndexBytes(index.index);
+        indexFile->Write(bytes.constData(), bytes.size());
         indexFile->Finish();
     }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "InputFile.h"
+
 #include "dictionary/Dictionary.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace brev {
@@ -46,14 +49,19 @@ public:
     // article with U+0000.
     void Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator = {});
 
-    // Takes over a large text that articles lie in, so that an importer need not copy them: it
-    // may rewrite the text in place through AdoptedData and then add articles that lie in it.
-    int AdoptText(QString text);
-    char16_t* AdoptedData(int block);
-    qsizetype AdoptedSize(int block) const { return blocks_.at(size_t(block)).size(); }
-    // The article is text [start, start + length) of the block and begins with its headword, the
-    // first headLength code units, already trimmed. Raises BuildError as Add does.
-    void AddAdopted(int block, qsizetype start, qsizetype length, qsizetype headLength, int source, qint64 number);
+    // Takes over the bytes of an input file whose articles lie in it as UTF-8, so that they are
+    // decoded once, at the end, straight into the article file.
+    int AdoptUtf8(std::unique_ptr<InputBytes> input);
+    QByteArrayView AdoptedBytes(int block) const { return utf8_.at(size_t(block))->Bytes(); }
+    // An entry whose headword (already trimmed) and body lie in adopted bytes as UTF-8; in the
+    // body, \n, \t and \\ stand for a line break, a tab and a backslash. The article is the
+    // headword, a blank and the body. Raises BuildError as Add does, and for bytes that are not
+    // UTF-8.
+    void AddEscapedUtf8(int block, qsizetype headStart, qsizetype headBytes, qsizetype bodyStart, qsizetype bodyBytes,
+                        int source, qint64 number);
+
+    // Makes room for this many more entries at once, which spares copying the table as it grows.
+    void Reserve(qint64 more) { items_.reserve(items_.size() + size_t(more)); }
 
     qint64 Count() const { return qint64(items_.size()); }
     // Called now and then while entries are added, with the number added so far.
@@ -75,12 +83,15 @@ public:
 private:
     struct Item {
         qint64 head;     // in heads_
-        qint64 article;  // in blocks_[block]
-        qint64 articleLength;
+        qint64 article;  // in text_, or the headword's first byte in utf8_[block]
+        qint64 length;   // code units of the article
+        qint64 body;     // UTF-8: the body's first byte and its size
+        qint64 bodyBytes;
         qint64 number;
-        qint32 headLength;
+        qint32 headLength;  // code units
+        qint32 headBytes;   // UTF-8
         qint32 source;
-        qint32 text;  // the block the article lies in
+        qint32 block;  // -1: the article is UTF-16 in text_; else UTF-8 in utf8_[block]
         quint8 order;  // OrderKey::block
         quint8 mark;
     };
@@ -90,19 +101,17 @@ private:
     };
 
     QStringView Head(const Item& item) const { return QStringView(heads_).sliced(item.head, item.headLength); }
-    QStringView ArticleOf(const Item& item) const
-    {
-        return QStringView(blocks_[size_t(item.text)]).sliced(item.article, item.articleLength);
-    }
-    // Checks the headword and the article, stores the headword's search form and the entry.
-    void AddItem(QStringView spelled, QStringView article, int block, qint64 start, int source, qint64 number);
+    // Checks the headword, stores its search form and the entry; the article lies in text_ at
+    // `start` or, when `block` is not -1, in UTF-8 bytes.
+    void AddItem(QStringView spelled, bool articleHasNul, Item item);
     void Progress(const BuildOptions& options, const QString& note) const;
 
     std::vector<Source> sources_;
     std::vector<Item> items_;
     QString heads_;
-    // Block 0 holds the articles that Add copies; the others are adopted texts.
-    std::vector<QString> blocks_ = std::vector<QString>(1);
+    QString text_;  // the articles that Add copies
+    std::vector<std::unique_ptr<InputBytes>> utf8_;
+    QString spelled_;  // AddEscapedUtf8's decoded headword
     std::function<void(const QString&)> addProgress_;
 };
 

@@ -7,16 +7,18 @@
 
 #include <zlib.h>
 
+#include <limits>
+
 namespace brev {
 
 namespace {
 
-bool IsGzip(const QByteArray& bytes)
+bool IsGzip(QByteArrayView bytes)
 {
     return bytes.size() >= 2 && uchar(bytes[0]) == 0x1F && uchar(bytes[1]) == 0x8B;
 }
 
-QByteArray Inflate(const QByteArray& in, const QString& path)
+QByteArray Inflate(QByteArrayView in, const QString& path)
 {
     z_stream z{};
     // 16 + MAX_WBITS: gzip framing only; the .dz random-access table is an ordinary extra field.
@@ -66,6 +68,34 @@ QByteArray Inflate(const QByteArray& in, const QString& path)
 }
 
 }  // namespace
+
+InputBytes::InputBytes(const QString& path) : path_(path), file_(path)
+{
+    if (!file_.open(QIODevice::ReadOnly))
+        throw BuildError(QStringLiteral("%1: cannot open: %2").arg(path, file_.errorString()));
+    // Pipes and empty files are read as a stream; a mapping needs a regular file with bytes.
+    const qint64 size = file_.isSequential() ? 0 : file_.size();
+    if (size > 0 && size <= std::numeric_limits<qsizetype>::max()) {
+        if (uchar* map = file_.map(0, size)) {
+            data_ = reinterpret_cast<const char*>(map);
+            size_ = qsizetype(size);
+        }
+    }
+    if (!data_) {
+        owned_ = file_.readAll();
+        if (file_.error() != QFileDevice::NoError)
+            throw BuildError(QStringLiteral("%1: cannot read: %2").arg(path, file_.errorString()));
+        data_ = owned_.constData();
+        size_ = owned_.size();
+    }
+    if (IsGzip(Bytes())) {
+        QByteArray inflated = Inflate(Bytes(), path);
+        file_.close();  // drops the mapping
+        owned_ = std::move(inflated);
+        data_ = owned_.constData();
+        size_ = owned_.size();
+    }
+}
 
 QByteArray ReadInputFile(const QString& path)
 {
@@ -117,6 +147,15 @@ qsizetype FirstBadUtf8(QByteArrayView bytes)
     return -1;
 }
 
+void CheckUtf8(QByteArrayView bytes, const QString& path)
+{
+    const qsizetype bad = FirstBadUtf8(bytes);
+    if (bad >= 0) {
+        const qsizetype line = 1 + bytes.first(bad).count('\n');
+        throw BuildError(QStringLiteral("%1:%2: not valid UTF-8").arg(path).arg(line));
+    }
+}
+
 QString DecodeUtf8Strict(const QByteArray& bytes, const QString& path)
 {
     QByteArrayView view(bytes);
@@ -127,11 +166,7 @@ QString DecodeUtf8Strict(const QByteArray& bytes, const QString& path)
     if (!decoder.hasError() && !text.endsWith(QChar::ReplacementCharacter))
         return text;
     // Only now look for where it went wrong, for the message.
-    const qsizetype bad = FirstBadUtf8(view);
-    if (bad >= 0) {
-        const qsizetype line = 1 + view.first(bad).count('\n');
-        throw BuildError(QStringLiteral("%1:%2: not valid UTF-8").arg(path).arg(line));
-    }
+    CheckUtf8(view, path);
     return text;
 }
 

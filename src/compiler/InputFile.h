@@ -2,9 +2,31 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 
 namespace brev {
+
+// The bytes of an input file, kept for as long as a build needs them: the file mapped into memory
+// when it is stored plain (nothing is copied), its inflated data when it is gzip. Raises
+// BuildError as ReadInputFile does. The mapping reflects the file, so it must not change while
+// the build runs; a build that notices a change stops with an error.
+class InputBytes {
+public:
+    explicit InputBytes(const QString& path);
+    InputBytes(const InputBytes&) = delete;
+    InputBytes& operator=(const InputBytes&) = delete;
+
+    const QString& Path() const { return path_; }
+    QByteArrayView Bytes() const { return {data_, size_}; }
+
+private:
+    QString path_;
+    QFile file_;
+    QByteArray owned_;  // read or inflated when the file is not mapped
+    const char* data_ = nullptr;
+    qsizetype size_ = 0;
+};
 
 // The bytes of an input file, inflated through zlib when they are gzip data (.gz, and .dz, which
 // is gzip with a random-access table in its extra field). Raises BuildError naming the file when
@@ -14,6 +36,8 @@ QByteArray ReadInputFile(const QString& path);
 // Decodes UTF-8 without a mark (a leading mark is dropped); raises BuildError naming the file and
 // the line of the first malformed sequence.
 QString DecodeUtf8Strict(const QByteArray& bytes, const QString& path);
+// Raises BuildError naming the file and the line of the first malformed sequence, if there is one.
+void CheckUtf8(QByteArrayView bytes, const QString& path);
 // Where the first malformed, overlong or surrogate sequence starts, or -1 when there is none.
 qsizetype FirstBadUtf8(QByteArrayView bytes);
 
