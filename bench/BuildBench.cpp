@@ -12,8 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,7 @@ void BuildMillionEntries(benchmark::State& state)
     Fixture& f = Files();
     double build = 0;
     double copy = 0;
+    std::vector<double> runs;
     for (auto _ : state) {
         const double b = BuildSeconds(f);
         const QString base = f.output + QStringLiteral("/brev/brev");
@@ -111,11 +114,17 @@ void BuildMillionEntries(benchmark::State& state)
         state.SetIterationTime(b);
         build += b;
         copy += c;
+        // Each run on its own as well: on a shared machine the spread says how far to trust the sum.
+        std::printf("run %zu: build %.3f s, read input + write output %.3f s, ratio %.2f\n", size_t(runs.size() + 1), b,
+                    c, b / c);
+        runs.push_back(b / c);
     }
     g_ratio = build / copy;
     state.counters["build_s"] = build / double(state.iterations());
     state.counters["read_write_s"] = copy / double(state.iterations());
     state.counters["ratio"] = g_ratio;
+    state.counters["ratio_min"] = *std::min_element(runs.begin(), runs.end());
+    state.counters["ratio_max"] = *std::max_element(runs.begin(), runs.end());
 }
 BENCHMARK(BuildMillionEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -10,6 +10,8 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -194,6 +196,22 @@ char16_t* DecodeUtf8(const uchar* p, const uchar* end, bool escapes, char16_t* o
     return out;
 }
 
+// Large tables are filled once, front to back: backing them with huge pages, where the system
+// offers them, spares most of the page faults.
+void AdviseHugePages(void* data, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHuge = uintptr_t(1) << 21;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
 // One output file under a temporary name beside its final one.
 class PendingFile {
 public:
@@ -341,6 +359,12 @@ void DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
     }
 }
 
+void DictionaryBuilder::Reserve(qint64 more)
+{
+    items_.reserve(items_.size() + size_t(more));
+    AdviseHugePages(items_.data(), items_.capacity() * sizeof(Item));
+}
+
 int DictionaryBuilder::AdoptUtf8(std::unique_ptr<InputBytes> input)
 {
     utf8_.push_back(std::move(input));
@@ -464,10 +488,12 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
         quint64 next;
         quint32 index;
     };
-    std::vector<Sortable> order(items_.size());
+    std::vector<Sortable> order;
+    order.reserve(items_.size());
+    AdviseHugePages(order.data(), order.capacity() * sizeof(Sortable));
     for (size_t i = 0; i < items_.size(); ++i) {
         const OrderKey key{items_[i].order, items_[i].mark};
-        order[i] = {OrderPrefixOf(Head(items_[i]), key, 0), OrderPrefixOf(Head(items_[i]), key, 1), quint32(i)};
+        order.push_back({OrderPrefixOf(Head(items_[i]), key, 0), OrderPrefixOf(Head(items_[i]), key, 1), quint32(i)});
     }
     std::sort(order.begin(), order.end(), [this](const Sortable& a, const Sortable& b) {
         if (a.prefix != b.prefix)

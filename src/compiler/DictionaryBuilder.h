@@ -61,7 +61,7 @@ public:
                         int source, qint64 number);
 
     // Makes room for this many more entries at once, which spares copying the table as it grows.
-    void Reserve(qint64 more) { items_.reserve(items_.size() + size_t(more)); }
+    void Reserve(qint64 more);
 
     qint64 Count() const { return qint64(items_.size()); }
     // Called now and then while entries are added, with the number added so far.

@@ -78,6 +78,99 @@ TEST(Tsv, ErrorsNameTheLine)
                 }).startsWith(dir.filePath(QStringLiteral("missing.tsv")) + QStringLiteral(": cannot open")));
 }
 
+// The articles are decoded from the input's bytes only when they are written: every kind of
+// sequence and escape, at the start, middle and end of runs, must come back as it went in.
+TEST(Tsv, ArticlesOfEveryKindOfTextComeBack)
+{
+    struct Case {
+        const char16_t* head;
+        const char16_t* body;  // as the file spells it
+        const char16_t* article;
+    };
+    const Case cases[] = {
+        {u"ascii", u"plain text longer than eight bytes", u"ascii plain text longer than eight bytes"},
+        {u"escapes", u"\\nabcdefgh\\tabcdefgh\\\\abcdefgh\\", u"escapes \nabcdefgh\tabcdefgh\\abcdefgh\\"},
+        {u"кириллица", u"длинное толкование\\nбез латиницы", u"кириллица длинное толкование\nбез латиницы"},
+        {u"смесь", u"а1б22в333г4444д55555е", u"смесь а1б22в333г4444д55555е"},
+        {u"знаки", u"‰ € ─ ℃, and \\\\n stays", u"знаки ‰ € ─ ℃, and \\n stays"},
+        {u"𝔘𝔫𝔦", u"😀x😀\\t😀", u"𝔘𝔫𝔦 😀x😀\t😀"},
+        {u"пусто", u"", u"пусто "},
+    };
+    BuiltDictionary built;
+    const QString path = built.Path(QStringLiteral("in.tsv"));
+    QByteArray tsv;
+    for (const Case& c : cases)
+        tsv += QString::fromUtf16(c.head).toUtf8() + '\t' + QString::fromUtf16(c.body).toUtf8() + '\n';
+    // Lines of nothing but white space, ASCII or not, are skipped.
+    tsv += "\t \r\n" + QStringLiteral("\u00A0\u3000").toUtf8() + "\n";
+    test::WriteBytes(path, tsv);
+    DictionaryBuilder builder;
+    ImportTsv(path, builder);
+    built.Build(builder);
+    ASSERT_EQ(built.dictionary->Count(), qint32(std::size(cases)));
+    for (const Case& c : cases)
+        EXPECT_EQ(ArticleOf(*built.dictionary, QString::fromUtf16(c.head)), QString::fromUtf16(c.article))
+            << QString::fromUtf16(c.head).toStdString();
+    EXPECT_EQ(built.CheckProblems(), QString());
+}
+
+TEST(Tsv, TextThatIsNotUtf8IsNamedBeforeOtherFaults)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.tsv"));
+    const auto run = [&](const QByteArray& bytes) {
+        test::WriteBytes(path, bytes);
+        return BuildErrorOf([&] {
+            DictionaryBuilder builder;
+            ImportTsv(path, builder);
+        });
+    };
+    // The whole file is judged as UTF-8 before its lines are.
+    EXPECT_EQ(run("no tab\na\t\xC3\n"), path + QStringLiteral(":2: not valid UTF-8"));
+    EXPECT_EQ(run("\tb\nc\td\n\n\xFF\tb\n"), path + QStringLiteral(":4: not valid UTF-8"));
+    // An overlong space or a cut sequence is no blank line.
+    EXPECT_EQ(run("a\tb\n\xE0\x80\xA0\n"), path + QStringLiteral(":2: not valid UTF-8"));
+    EXPECT_EQ(run("a\tb\n\xC2 \n"), path + QStringLiteral(":2: not valid UTF-8"));
+    EXPECT_EQ(run("a\tb\n \xE3\x80\n"), path + QStringLiteral(":2: not valid UTF-8"));
+    EXPECT_EQ(run("a\tb\n\xED\xA0\x80\tsurrogate\n"), path + QStringLiteral(":2: not valid UTF-8"));
+    EXPECT_TRUE(run(QByteArray("a\tb\nc\tzero \0 byte\n", 18)).startsWith(path + QStringLiteral(":2: the article of \"c\" contains U+0000")));
+}
+
+TEST(Tsv, CompressedInputAndAnEmptyFile)
+{
+    BuiltDictionary built;
+    const QString path = built.Path(QStringLiteral("in.tsv.gz"));
+    test::WriteBytes(path, test::Gzip(QStringLiteral("ёж\tзверь\\nколючий\n").toUtf8()));
+    DictionaryBuilder builder;
+    ImportTsv(path, builder);
+    const QString empty = built.Path(QStringLiteral("empty.tsv"));
+    test::WriteBytes(empty, {});
+    ImportTsv(empty, builder);
+    built.Build(builder);
+    ASSERT_EQ(built.dictionary->Count(), 1);
+    EXPECT_EQ(ArticleOf(*built.dictionary, u"ЕЖ"), QStringLiteral("ёж зверь\nколючий"));
+}
+
+// The articles are read from the input file itself when they are written; a file changed in the
+// meantime must stop the build rather than put other text or wrong offsets into the dictionary.
+TEST(Tsv, AnInputChangedBeforeTheWriteStopsTheBuild)
+{
+    BuiltDictionary built;
+    const QString path = built.Path(QStringLiteral("in.tsv"));
+    test::WriteBytes(path, QStringLiteral("кот\tзверь\n").toUtf8());
+    DictionaryBuilder builder;
+    ImportTsv(path, builder);
+    {
+        QFile file(path);  // same size, other text, written in place
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(7);
+        file.write("abcdefghij");
+    }
+    EXPECT_EQ(BuildErrorOf([&] { built.Build(builder); }),
+              path + QStringLiteral(": the file changed while the dictionary was built"));
+    EXPECT_FALSE(QFileInfo::exists(built.Path(QStringLiteral("brev/brev.uvs"))));
+}
+
 // Compressed input
 
 TEST(InputFile, GzipIsInflatedAndDamageIsNamed)
