@@ -10,7 +10,9 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 
+#if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <array>

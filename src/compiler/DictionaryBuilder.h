@@ -101,8 +101,8 @@ private:
     };
 
     QStringView Head(const Item& item) const { return QStringView(heads_).sliced(item.head, item.headLength); }
-    // Checks the headword, stores its search form and the entry; the article lies in text_ at
-    // `start` or, when `block` is not -1, in UTF-8 bytes.
+    // Checks the headword and stores its search form, then the entry, whose article fields the
+    // caller has filled in.
     void AddItem(QStringView spelled, bool articleHasNul, Item item);
     void Progress(const BuildOptions& options, const QString& note) const;
 
