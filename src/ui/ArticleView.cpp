@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
@@ -46,12 +47,16 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 // Serves the page last given to ShowHtml, and only to the request made for it.
 class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
-    PageSchemeHandler(ArticleView* view) : QWebEngineUrlSchemeHandler(view), view_(view) {}
+    PageSchemeHandler(ArticleView* view)
+        : QWebEngineUrlSchemeHandler(view)
+        , view_(view)
+    {
+    }
 
     void requestStarted(QWebEngineUrlRequestJob* job) override
     {
@@ -72,7 +77,11 @@ private:
 // Lets through only our own loads and same-page jumps; web links go to the user's browser.
 class ArticlePage : public QWebEnginePage {
 public:
-    ArticlePage(QWebEngineProfile* profile, ArticleView* view) : QWebEnginePage(profile, view), view_(view) {}
+    ArticlePage(QWebEngineProfile* profile, ArticleView* view)
+        : QWebEnginePage(profile, view)
+        , view_(view)
+    {
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
@@ -89,7 +98,7 @@ protected:
     }
 
     // Script errors and console output are never shown or logged.
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override { }
 
 private:
     ArticleView* view_;
@@ -99,14 +108,16 @@ void ArticleView::RegisterScheme()
 {
     static const bool registered = [] {
         QWebEngineUrlScheme scheme(kScheme);
-        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        // One host for every page: one origin, so each new page reuses the renderer of the last one.
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
         QWebEngineUrlScheme::registerScheme(scheme);
         return true;
     }();
     Q_UNUSED(registered);
 }
 
-ArticleView::ArticleView(QWidget* parent) : QWebEngineView(parent)
+ArticleView::ArticleView(QWidget* parent)
+    : QWebEngineView(parent)
 {
     RegisterScheme();
 
@@ -153,7 +164,7 @@ ArticleView::~ArticleView()
 
 QUrl ArticleView::PageUrl(quint64 generation) const
 {
-    return QUrl(QString::fromLatin1(kScheme) + QStringLiteral(":/page/") + QString::number(generation));
+    return QUrl(QString::fromLatin1(kScheme) + QStringLiteral("://article/") + QString::number(generation));
 }
 
 bool ArticleView::IsCurrentRequest(const QUrl& url) const
@@ -206,9 +217,10 @@ void ArticleView::ShowHtml(const QString& html)
     connect(this, &ArticleView::PageShown, &loop, &QEventLoop::quit);
     connect(this, &ArticleView::FirstLoadFailed, &loop, &QEventLoop::quit);
     connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const QDeadlineTimer deadline(FirstDocumentTimeoutMs);
     limit.start(FirstDocumentTimeoutMs);
-    while (!hasDocument_ && !firstLoadFailed_ && limit.isActive())
-        loop.exec();
+    // exec() answers at once, without running events, while the application is exiting.
+    while (!hasDocument_ && !firstLoadFailed_ && !deadline.hasExpired() && loop.exec() == 0) { }
     if (!hasDocument_)
         throw brev::Exception(QStringLiteral("Окно статьи не получило документ"));
 }
@@ -271,4 +283,4 @@ bool ArticleView::eventFilter(QObject* watched, QEvent* event)
     return QWebEngineView::eventFilter(watched, event);
 }
 
-}  // namespace brev::ui
+} // namespace brev::ui

@@ -83,4 +83,4 @@ private:
     bool firstLoadFailed_ = false;
 };
 
-}  // namespace brev::ui
+} // namespace brev::ui

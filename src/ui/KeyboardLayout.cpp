@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kMaxGroups = XkbNumKbdGroups;
 
-}  // namespace
+} // namespace
 
 std::optional<int> RussianGroup(const QStringList& groupNames, const QString& symbols)
 {
@@ -63,4 +63,4 @@ void ActivateRussianLayout()
     }
 }
 
-}  // namespace brev::ui
+} // namespace brev::ui

@@ -17,4 +17,4 @@ void ActivateRussianLayout();
 // ("pc+us+ru:2+inet(evdev)"); none when no group is Russian.
 std::optional<int> RussianGroup(const QStringList& groupNames, const QString& symbols);
 
-}  // namespace brev::ui
+} // namespace brev::ui

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWebEnginePage>
 
+#include "GuiWait.h"
+
 #include <gtest/gtest.h>
 
 namespace brev::ui {
@@ -55,16 +57,19 @@ protected:
         }
     }
 
-    QString BodyHtml() { return RunJs(view, QStringLiteral("document.body ? document.body.innerHTML : '<none>'")).toString(); }
+    QString BodyHtml()
+    {
+        return RunJs(view, QStringLiteral("document.body ? document.body.innerHTML : '<none>'")).toString();
+    }
 
     // The centre of an element in the view's coordinates.
     QPoint CentreOf(const QString& id)
     {
-        const QVariantList box =
-            RunJs(view, QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
-                                       "return [r.left+r.width/2, r.top+r.height/2];})()")
-                            .arg(id))
-                .toList();
+        const QVariantList box = RunJs(view,
+            QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
+                           "return [r.left+r.width/2, r.top+r.height/2];})()")
+                .arg(id))
+                                     .toList();
         return box.size() == 2 ? QPoint(int(box[0].toDouble()), int(box[1].toDouble())) : QPoint();
     }
 
@@ -81,7 +86,7 @@ TEST_F(ArticleViewTest, NoSelectionBeforeTheFirstDocument)
 
 TEST_F(ArticleViewTest, FirstEmptyPageGivesAnEmptyDocument)
 {
-    view.ShowHtml(QString());  // waits for the document itself
+    view.ShowHtml(QString()); // waits for the document itself
     ASSERT_TRUE(view.HasDocument());
     EXPECT_TRUE(view.PageReady());
     EXPECT_EQ(BodyHtml(), QString());
@@ -95,7 +100,7 @@ TEST_F(ArticleViewTest, TwoPagesInARowLeaveOnlyTheSecond)
     view.ShowHtml(QStringLiteral("<html><body><p>первая</p></body></html>"));
     view.ShowHtml(QStringLiteral("<html><body><p>вторая</p></body></html>"));
     ASSERT_TRUE(shown.wait(15000));
-    QTest::qWait(300);  // a late first page would show up here
+    QTest::qWait(300); // a late first page would show up here
     EXPECT_EQ(BodyHtml(), QStringLiteral("<p>вторая</p>"));
 
     // And once more on a document that already has a page: it is replaced, not appended to.
@@ -109,12 +114,14 @@ TEST_F(ArticleViewTest, ScriptSelectionComesBackUntrimmed)
 {
     Show(QStringLiteral("<html><body><span id=\"s\" style=\"white-space:pre\">  двойной щелчок \n</span>"
                         "<p>дальше</p></body></html>"));
-    EXPECT_EQ(view.GetSelectedText(), QString());  // a document, nothing selected
+    EXPECT_EQ(view.GetSelectedText(), QString()); // a document, nothing selected
 
     QSignalSpy selection(&view, &QWebEngineView::selectionChanged);
-    RunJs(view, QStringLiteral("var r=document.createRange();r.selectNodeContents(document.getElementById('s'));"
-                               "var s=window.getSelection();s.removeAllRanges();s.addRange(r);"));
-    QTRY_COMPARE_WITH_TIMEOUT(view.GetSelectedText(), QStringLiteral("  двойной щелчок \n"), 10000);
+    RunJs(view,
+        QStringLiteral("var r=document.createRange();r.selectNodeContents(document.getElementById('s'));"
+                       "var s=window.getSelection();s.removeAllRanges();s.addRange(r);"));
+    EXPECT_TRUE(
+        uitest::WaitUntil([&] { return view.GetSelectedText() == QStringLiteral("  двойной щелчок \n"); }, 10000));
     // Reading it changes nothing.
     EXPECT_EQ(view.GetSelectedText(), QStringLiteral("  двойной щелчок \n"));
 
@@ -134,11 +141,15 @@ TEST_F(ArticleViewTest, TheArticleScriptRunsAndCyrillicSurvives)
     const QString article = QStringLiteral("слово <span class=\"line\" id=\"t\" onclick=\"pod_cat('more')\">ещё</span>"
                                            "<div id=\"more\" style=\"display:none\">подробности</div>");
     Show(ComposeArticlePage(article, u"слово"));
-    EXPECT_EQ(RunJs(view, QStringLiteral("document.querySelector('b').textContent")).toString(), QStringLiteral("слово"));
+    EXPECT_EQ(
+        RunJs(view, QStringLiteral("document.querySelector('b').textContent")).toString(), QStringLiteral("слово"));
     QTest::mouseClick(RenderWidget(), Qt::LeftButton, {}, CentreOf(QStringLiteral("t")));
-    QTRY_COMPARE_WITH_TIMEOUT(
-        RunJs(view, QStringLiteral("document.getElementById('more').style.display")).toString(), QStringLiteral("block"),
-        10000);
+    EXPECT_TRUE(uitest::WaitUntil(
+        [&] {
+            return RunJs(view, QStringLiteral("document.getElementById('more').style.display")).toString()
+                == QStringLiteral("block");
+        },
+        10000));
 }
 
 TEST_F(ArticleViewTest, LoadsNothingFromTheNetworkOrTheFileSystem)
@@ -165,7 +176,7 @@ TEST_F(ArticleViewTest, LoadsNothingFromTheNetworkOrTheFileSystem)
     EXPECT_FALSE(server.waitForNewConnection(200));
     EXPECT_EQ(view.title(), QStringLiteral("refused"));
     EXPECT_NE(RunJs(view, QStringLiteral("getComputedStyle(document.body).color")).toString(),
-              QStringLiteral("rgb(255, 0, 0)"));
+        QStringLiteral("rgb(255, 0, 0)"));
 }
 
 TEST_F(ArticleViewTest, WebLinksOpenOutsideAndEverythingElseIsRefused)
@@ -183,11 +194,11 @@ TEST_F(ArticleViewTest, WebLinksOpenOutsideAndEverythingElseIsRefused)
     const QUrl page = view.url();
 
     QTest::mouseClick(RenderWidget(), Qt::LeftButton, {}, CentreOf(QStringLiteral("web")));
-    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return opened.size() == 1; }, 10000));
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.org/слово")));
 
     QTest::mouseClick(RenderWidget(), Qt::LeftButton, {}, CentreOf(QStringLiteral("blank")));
-    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 2, 10000);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return opened.size() == 2; }, 10000));
     EXPECT_EQ(opened[1], QUrl(QStringLiteral("http://example.org/new")));
 
     QTest::mouseClick(RenderWidget(), Qt::LeftButton, {}, CentreOf(QStringLiteral("file")));
@@ -198,7 +209,8 @@ TEST_F(ArticleViewTest, WebLinksOpenOutsideAndEverythingElseIsRefused)
 
     // A jump inside the page stays allowed.
     QTest::mouseClick(RenderWidget(), Qt::LeftButton, {}, CentreOf(QStringLiteral("jump")));
-    QTRY_VERIFY_WITH_TIMEOUT(RunJs(view, QStringLiteral("window.scrollY")).toDouble() > 1000, 10000);
+    EXPECT_TRUE(
+        uitest::WaitUntil([&] { return RunJs(view, QStringLiteral("window.scrollY")).toDouble() > 1000; }, 10000));
     EXPECT_EQ(opened.size(), 2);
     SetUrlOpener({});
 }
@@ -220,11 +232,12 @@ TEST_F(ArticleViewTest, CtrlNNeverReachesThePage)
                         "document.addEventListener('keydown',function(e){window.keys+=(e.ctrlKey?'^':'')+e.key;});"
                         "</script></body></html>"));
     view.SetFocusToDoc();
-    QTRY_VERIFY_WITH_TIMEOUT(RenderWidget()->hasFocus(), 5000);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return RenderWidget()->hasFocus(); }, 5000));
     QTest::keyClick(RenderWidget(), Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(RenderWidget(), Qt::Key_M, Qt::ControlModifier);
     QTest::keyClick(RenderWidget(), Qt::Key_A);
-    QTRY_VERIFY_WITH_TIMEOUT(RunJs(view, QStringLiteral("window.keys")).toString().endsWith(u'a'), 10000);
+    EXPECT_TRUE(
+        uitest::WaitUntil([&] { return RunJs(view, QStringLiteral("window.keys")).toString().endsWith(u'a'); }, 10000));
     const QString keys = RunJs(view, QStringLiteral("window.keys")).toString();
     EXPECT_EQ(keys.indexOf(QStringLiteral("^n"), 0, Qt::CaseInsensitive), -1) << keys.toStdString();
     EXPECT_NE(keys.indexOf(QStringLiteral("^m")), -1) << keys.toStdString();
@@ -242,16 +255,15 @@ TEST_F(ArticleViewTest, ScriptErrorsAreSilent)
 {
     static QStringList logged;
     logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        logged.append(m);
-    });
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { logged.append(m); });
     Show(QStringLiteral("<html><body><p>статья</p><script>noSuchFunction();</script>"
                         "<script>console.error('шум');document.title='дальше';</script></body></html>"));
-    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("дальше"), 10000);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return view.title() == QStringLiteral("дальше"); }, 10000));
     qInstallMessageHandler(previous);
     for (const QString& m : logged)
         EXPECT_EQ(m.indexOf(QStringLiteral("noSuchFunction")), -1) << m.toStdString();
 }
 
-}  // namespace
-}  // namespace brev::ui
+} // namespace
+} // namespace brev::ui

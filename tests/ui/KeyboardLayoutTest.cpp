@@ -12,7 +12,7 @@ struct GroupCase {
     std::optional<int> group;
 };
 
-class RussianGroupTest : public ::testing::TestWithParam<GroupCase> {};
+class RussianGroupTest : public ::testing::TestWithParam<GroupCase> { };
 
 TEST_P(RussianGroupTest, FindsTheRussianGroup)
 {
@@ -20,18 +20,16 @@ TEST_P(RussianGroupTest, FindsTheRussianGroup)
     EXPECT_EQ(RussianGroup(c.groupNames, c.symbols), c.group);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KeyboardLayout, RussianGroupTest,
-    ::testing::Values(
-        GroupCase{"SecondByName", {"English (US)", "Russian", "", ""}, "pc+us+ru:2+inet(evdev)", 1},
-        GroupCase{"VariantByName", {"German", "English (US)", "Russian (phonetic)", ""}, "", 2},
-        GroupCase{"FirstOnly", {"Russian", "", "", ""}, "pc+ru+inet(evdev)", 0},
-        GroupCase{"NoNamesThirdBySymbols", {}, "pc+us+de:2+ru(phonetic):3+inet(evdev)+group(alt_shift_toggle)", 2},
-        GroupCase{"NoNamesFirstBySymbols", {"", "", "", ""}, "pc+ru+us:2", 0},
-        GroupCase{"None", {"English (US)", "", "", ""}, "pc+us+inet(evdev)", std::nullopt},
-        GroupCase{"RuInsideOtherNamesIsNotRussian", {"Belarusian", "", "", ""}, "pc+by+rus:2", std::nullopt},
-        GroupCase{"NothingKnown", {}, "", std::nullopt}),
+INSTANTIATE_TEST_SUITE_P(KeyboardLayout, RussianGroupTest,
+    ::testing::Values(GroupCase { "SecondByName", { "English (US)", "Russian", "", "" }, "pc+us+ru:2+inet(evdev)", 1 },
+        GroupCase { "VariantByName", { "German", "English (US)", "Russian (phonetic)", "" }, "", 2 },
+        GroupCase { "FirstOnly", { "Russian", "", "", "" }, "pc+ru+inet(evdev)", 0 },
+        GroupCase { "NoNamesThirdBySymbols", {}, "pc+us+de:2+ru(phonetic):3+inet(evdev)+group(alt_shift_toggle)", 2 },
+        GroupCase { "NoNamesFirstBySymbols", { "", "", "", "" }, "pc+ru+us:2", 0 },
+        GroupCase { "None", { "English (US)", "", "", "" }, "pc+us+inet(evdev)", std::nullopt },
+        GroupCase { "RuInsideOtherNamesIsNotRussian", { "Belarusian", "", "", "" }, "pc+by+rus:2", std::nullopt },
+        GroupCase { "NothingKnown", {}, "", std::nullopt }),
     [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace brev::ui
+} // namespace
+} // namespace brev::ui

@@ -1,0 +1,383 @@
+#include "MainForm.h"
+
+#include "ArticleView.h"
+#include "ErrorReporter.h"
+#include "History.h"
+#include "KeyboardLayout.h"
+#include "SearchBox.h"
+#include "TextCompare.h"
+#include "WordGrid.h"
+
+#include "dictionary/ArticlePage.h"
+#include "dictionary/FileMapping.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace brev::ui {
+
+namespace {
+
+// The design's fonts come through their metric-compatible stand-ins where the originals are
+// missing, as on Debian (Liberation Sans for Arial).
+QFont DesignFont(const QString& family, int pointSize)
+{
+    QFont font;
+    font.setFamilies({ family, QStringLiteral("Liberation Sans") });
+    font.setPointSize(pointSize);
+    return font;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    BuildLayout();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildLayout()
+{
+    setWindowTitle(QStringLiteral("Электронный словарь "));
+    setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8));
+    move(183, 115);
+    resize(DesignedClientWidth, DesignedClientHeight);
+    setMinimumSize(400, 300);
+
+    auto* formLayout = new QVBoxLayout(this);
+    formLayout->setContentsMargins(8, 16, 3, 7);
+    formLayout->setSpacing(0);
+
+    BasePanel = new QWidget(this);
+    BasePanel->setObjectName(QStringLiteral("BasePanel"));
+    formLayout->addWidget(BasePanel);
+    auto* baseLayout = new QHBoxLayout(BasePanel);
+    baseLayout->setContentsMargins(0, 0, 0, 0);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, BasePanel);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setOpaqueResize(true);
+    baseLayout->addWidget(Splitter1);
+
+    LeftPanel = new QWidget(Splitter1);
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    LeftPanel->setMinimumWidth(MinPaneWidth);
+    auto* leftLayout = new QVBoxLayout(LeftPanel);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+
+    // Search box and "?" side by side: 201 + 7 + 23 + 2 = 233; the list starts at 32.
+    auto* topRow = new QHBoxLayout;
+    topRow->setContentsMargins(0, 0, 2, 0);
+    topRow->setSpacing(7);
+    ComboBox1 = new SearchBox(LeftPanel);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setFixedHeight(23);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox1->setMinimumContentsLength(1);
+    ComboBox1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    topRow->addWidget(ComboBox1, 1, Qt::AlignTop);
+    SpeedButtonHelp = new QToolButton(LeftPanel);
+    SpeedButtonHelp->setObjectName(QStringLiteral("SpeedButtonHelp"));
+    SpeedButtonHelp->setText(QStringLiteral("?"));
+    SpeedButtonHelp->setAutoRaise(true);
+    SpeedButtonHelp->setFocusPolicy(Qt::NoFocus);
+    SpeedButtonHelp->setFixedSize(23, 22);
+    topRow->addWidget(SpeedButtonHelp, 0, Qt::AlignTop);
+    leftLayout->addLayout(topRow);
+    leftLayout->addSpacing(9);
+
+    StringGrid1 = new WordGrid(LeftPanel);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setFont(DesignFont(QStringLiteral("Arial"), 8));
+    leftLayout->addWidget(StringGrid1, 1);
+
+    RightPanel = new QFrame(Splitter1);
+    RightPanel->setObjectName(QStringLiteral("RightPanel"));
+    RightPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    RightPanel->setLineWidth(1);
+    // The divider keeps both panes at least this wide.
+    RightPanel->setMinimumWidth(MinPaneWidth);
+    auto* rightLayout = new QVBoxLayout(RightPanel);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    Emb = new ArticleView(RightPanel);
+    Emb->setObjectName(QStringLiteral("Emb"));
+    rightLayout->addWidget(Emb);
+
+    Splitter1->addWidget(LeftPanel);
+    Splitter1->addWidget(RightPanel);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    const int baseWidth = DesignedClientWidth - 8 - 3;
+    Splitter1->setSizes({ LeftPaneWidth, baseWidth - LeftPaneWidth - Splitter1->handleWidth() });
+    Splitter1->handle(1)->setCursor(Qt::SizeHorCursor);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Copy1 = PopupMenu1->addAction(QStringLiteral("Копировать"));
+    Copy1->setObjectName(QStringLiteral("Copy1"));
+    connect(Emb, &ArticleView::ContextMenuRequested, this, [this] { PopupMenu1->popup(QCursor::pos()); });
+
+    // Both timers run from the window's creation.
+    TimerHookMouse = new QTimer(this);
+    TimerHookMouse->setObjectName(QStringLiteral("TimerHookMouse"));
+    TimerHookMouse->setInterval(100);
+    TimerHookMouse->start();
+    TimerFocusWB = new QTimer(this);
+    TimerFocusWB->setObjectName(QStringLiteral("TimerFocusWB"));
+    TimerFocusWB->setInterval(300);
+    TimerFocusWB->start();
+
+    // Tab cycles between the search box and the list; the article view is never a Tab stop.
+    setTabOrder(ComboBox1, StringGrid1);
+    ComboBox1->setFocus();
+
+    AttachSelectCell();
+    StringGrid1->OnMouseMove
+        = [this](Qt::KeyboardModifiers shift, int x, int y) { Guarded([&] { StringGrid1MouseMove(shift, x, y); }); };
+    ComboBox1->SetListGrid(StringGrid1);
+    ComboBox1->OnChange = [this] { Guarded([this] { ComboBox1Change(); }); };
+    ComboBox1->OnKeyDown
+        = [this](int key, Qt::KeyboardModifiers shift) { Guarded([&] { ComboBox1KeyDown(key, shift); }); };
+    ComboBox1->OnMouseEnter = [this] { Guarded([this] { ComboBox1MouseEnter(); }); };
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        Guarded([this] { FormShow(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!terminated_)
+        Guarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TForm1::Terminate()
+{
+    terminated_ = true;
+    // exit, not quit: quit would close the window and so run FormClose.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TForm1::FormShow()
+{
+    DictName = QStringLiteral("brev");
+    Dict.DictName = DictName;
+    setWindowTitle(QStringLiteral("Толковый словарь Ведарова"));
+    Dict.ReadLetterIndex();
+    if (!FileExists(Dict.WordListPath()) || !FileExists(Dict.ArticlePath())) {
+        ShowMessage(QStringLiteral("Базы словаря не найдены"));
+        Terminate();
+        return;
+    }
+    Dict.AllocGranularity = SystemPageSize();
+    HtmlTail();
+    HtmlHead();
+    Dict.WordList.Clear();
+    if (!QFileInfo(HistoryFolder()).isDir())
+        QDir().mkdir(HistoryFolder()); // a failure shows up as the history file's error
+    if (FileExists(HistoryPath()))
+        ComboBox1->SetItems(LoadHistoryFile(HistoryPath()));
+    else
+        SaveHistoryFile(HistoryPath(), ComboBox1->Items());
+    historyLoaded_ = true;
+    Emb->ShowHtml(QString());
+    Dict.LoadWordList();
+    Dict.OpenArticleFile();
+    if (Dict.IndexedMode) {
+        ShowListWindow(0);
+    } else {
+        FillWholeList();
+        StringGrid1->SetRow(1);
+        StringGrid1->SetRow(0);
+        ComboBox1->SetText(QString());
+    }
+    ActivateRussianLayout();
+    FormShown = true;
+}
+
+void TForm1::FormClose()
+{
+    // A start-up that never loaded the history must not write an empty list over the stored
+    // one; and a failed save is reported without keeping the window open.
+    if (historyLoaded_) {
+        try {
+            SaveHistory();
+        } catch (...) {
+            ReportException(std::current_exception());
+        }
+    }
+    Dict.WordList.Clear();
+    Dict.CloseArticleFile();
+}
+
+void TForm1::SaveHistory()
+{
+    SaveHistoryFile(HistoryPath(), ComboBox1->Items());
+}
+
+void TForm1::AddToHistory()
+{
+    brev::ui::AddToHistory(*ComboBox1, CurrentHeadword);
+    // Stored at once, so a crash or a killed session keeps the lookups made so far.
+    if (historyLoaded_) {
+        try {
+            SaveHistory();
+        } catch (...) {
+            ReportException(std::current_exception());
+        }
+    }
+}
+
+void TForm1::AttachSelectCell()
+{
+    StringGrid1->OnSelectCell
+        = [this](qint32 col, qint32 row, bool& canSelect) { StringGrid1SelectCell(col, row, canSelect); };
+}
+
+void TForm1::DetachSelectCell()
+{
+    StringGrid1->OnSelectCell = nullptr;
+}
+
+void TForm1::CaretToEnd()
+{
+    ComboBox1->CaretToEnd();
+}
+
+void TForm1::FillWholeList()
+{
+    StringGrid1->SetRowCount(Dict.Count());
+    // Served on demand: a million headwords cost nothing until they are painted.
+    StringGrid1->SetCellSource(
+        [this](qint32 row) { return row >= 0 && row < Dict.Count() ? Dict.Headword(row).toString() : QString(); });
+}
+
+void TForm1::CentringMoves(qint32 target, qint32 half)
+{
+    const qint32 above = std::min(half, target);
+    const qint32 below = std::min(half, Dict.Count() - 1 - target);
+    StringGrid1->SetRow(StringGrid1->Row() + below);
+    StringGrid1->SetRow(StringGrid1->Row() - above - below);
+    StringGrid1->SetRow(StringGrid1->Row() + above);
+}
+
+void TForm1::SelectListRow(qint32 index)
+{
+    StringGrid1->SetRow(index);
+    const qint32 half = (StringGrid1->Height() / WordGrid::DefaultRowHeight) / 2;
+    DetachSelectCell();
+    CentringMoves(index, half);
+    AttachSelectCell();
+}
+
+void TForm1::ShowListWindow(qint32 target)
+{
+    const qint32 count = Dict.Count();
+    WindowTarget = target;
+    const qint32 start = std::max(0, target - 400);
+    const qint32 stop = std::min(count, target + 400);
+    WindowTargetRow = target - start;
+    const qint32 visible = StringGrid1->Height() / WordGrid::DefaultRowHeight;
+    if (visible <= 2)
+        return;
+    const qint32 rows = stop - start;
+    StringGrid1->SetRowCount(rows);
+    const qint32 half = std::min(visible, rows) / 2;
+    for (qint32 r = 0; r < rows; ++r)
+        StringGrid1->SetCells(r, Dict.Headword(start + r).toString());
+    DetachSelectCell();
+    StringGrid1->SetRow(WindowTargetRow);
+    CentringMoves(target, half);
+    // Step away and back, so the notification fires for the target even when it is current.
+    if (StringGrid1->Row() == StringGrid1->RowCount() - 1) {
+        StringGrid1->SetRowCount(StringGrid1->RowCount() + 1);
+        StringGrid1->SetRow(StringGrid1->Row() + 1);
+        AttachSelectCell();
+        StringGrid1->SetRow(StringGrid1->Row() - 1);
+        StringGrid1->SetRowCount(StringGrid1->RowCount() - 1);
+    } else {
+        StringGrid1->SetRow(StringGrid1->Row() + 1);
+        AttachSelectCell();
+        StringGrid1->SetRow(StringGrid1->Row() - 1);
+    }
+}
+
+void TForm1::StringGrid1SelectCell(qint32 ACol, qint32 ARow, bool& CanSelect)
+{
+    Q_UNUSED(CanSelect);
+    const qint32 index = Dict.IndexedMode ? WindowTarget - WindowTargetRow + ARow : ARow;
+    CurrentHeadword = Dict.Headword(index).toString();
+    const QString article = Dict.ReadArticle(index);
+    Q_UNUSED(ACol); // one column
+    if (!SameTextIgnoringCase(ComboBox1->Text(), StringGrid1->Cells(ARow)) && ClearOnSelect == 1)
+        ComboBox1->SetText(QString());
+    CaretToEnd();
+    Emb->ShowHtml(ComposeArticlePage(article, CurrentHeadword));
+}
+
+void TForm1::StringGrid1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    Q_UNUSED(Shift);
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+    ComboBox1->setFocus(Qt::MouseFocusReason);
+    CaretToEnd();
+}
+
+void TForm1::ComboBox1Change()
+{
+    const std::optional<qint32> found = Dict.FindHeadword(ComboBox1->Text());
+    if (!found)
+        return;
+    ClearOnSelect = 0;
+    if (Dict.IndexedMode)
+        ShowListWindow(*found);
+    else
+        SelectListRow(*found);
+    ClearOnSelect = 1;
+}
+
+void TForm1::ComboBox1KeyDown(int Key, Qt::KeyboardModifiers Shift)
+{
+    Q_UNUSED(Shift);
+    if (Key == Qt::Key_Shift)
+        ComboBox1->SetText(QString());
+}
+
+void TForm1::ComboBox1MouseEnter()
+{
+    if (!FormShown)
+        return;
+    const QWidget* active = QApplication::focusWidget();
+    if (active == ComboBox1 || (active && ComboBox1->isAncestorOf(active)))
+        return;
+    ComboBox1->setFocus(Qt::MouseFocusReason);
+    CaretToEnd();
+}
+
+} // namespace brev::ui

@@ -1,0 +1,629 @@
+#include "ui/MainForm.h"
+
+#include "support/TempDictionary.h"
+#include "ui/ArticleView.h"
+#include "ui/ErrorReporter.h"
+#include "ui/SearchBox.h"
+#include "ui/WordGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWheelEvent>
+
+#include "GuiWait.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brev::ui {
+namespace {
+
+using test::Entry;
+using test::TempDictionary;
+
+// Headwords in capitals as the word list keeps them, grouped by first letter, 200 to a letter:
+// А0000 .. А0199, Б0200 .. Б0399, ... Each article begins with its headword.
+std::vector<Entry> Entries(int count)
+{
+    std::vector<Entry> entries;
+    for (int i = 0; i < count; ++i) {
+        const QString headword = QChar(0x0410 + i / 200) + QString::number(i).rightJustified(4, u'0');
+        entries.push_back({ headword, headword + QStringLiteral(" — статья номер ") + QString::number(i) });
+    }
+    return entries;
+}
+
+QString Headword(int i)
+{
+    return Entries(i + 1).back().headword;
+}
+
+// Every file under a folder with its bytes, to see that nothing was written.
+QMap<QString, QByteArray> Snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<dir>"));
+    }
+    return files;
+}
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedDir_ = QDir::currentPath();
+        SetMessageSink([this](const MessageBoxRequest& request) { messages.append(request.text); });
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        QDir::setCurrent(savedDir_);
+        SetMessageSink({});
+    }
+
+    // A dictionary in a fresh folder that becomes the current directory.
+    void MakeDictionary(int count, bool indexed)
+    {
+        dict = std::make_unique<TempDictionary>(Entries(count), indexed);
+        ASSERT_TRUE(QDir::setCurrent(dict->Root()));
+    }
+
+    void ShowForm()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void Start(int count, bool indexed)
+    {
+        MakeDictionary(count, indexed);
+        ShowForm();
+        ASSERT_TRUE(form->FormShown) << messages.join(u'\n').toStdString();
+    }
+
+    QVariant RunJs(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        QEventLoop loop;
+        form->Emb->page()->runJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            done = true;
+            loop.quit();
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        if (!done)
+            loop.exec();
+        return result;
+    }
+
+    // The headword in bold at the start of the article on show.
+    QString ShownHeadword()
+    {
+        // A real event loop, not a polling wait: the web engine's work passes through this thread.
+        QSignalSpy shown(form->Emb, &ArticleView::PageShown);
+        if (!form->Emb->PageReady() && !shown.wait(15000))
+            return QStringLiteral("<no page>");
+        return RunJs(QStringLiteral("(function(){var b=document.querySelector('b');return b?b.textContent:'';})()"))
+            .toString();
+    }
+
+    // Types characters, Cyrillic ones included, as key presses with their text.
+    void Type(const QString& text, Qt::KeyboardModifiers mods = {})
+    {
+        for (QChar c : text)
+            QTest::sendKeyEvent(
+                QTest::Click, form->ComboBox1->lineEdit(), Qt::Key(c.toUpper().unicode()), QString(c), mods);
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(form->ComboBox1->lineEdit(), key, mods); }
+    void Wheel(int delta)
+    {
+        QWidget* target = form->ComboBox1->lineEdit();
+        const QPointF at(5, 5);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    }
+
+    void ClickRow(qint32 row)
+    {
+        WordGrid* grid = form->StringGrid1;
+        for (int y = 0; y < grid->viewport()->height(); ++y) {
+            if (grid->RowAt(y) == row) {
+                // The lower rows cover the top 5 pixels of a cell; aim below them.
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, y + 8));
+                return;
+            }
+        }
+        ADD_FAILURE() << "row " << row << " is not visible";
+    }
+
+    QString HistoryBytes() const
+    {
+        QFile f(QStringLiteral("CFiles/history.trv"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex()) : QStringLiteral("<none>");
+    }
+
+    std::unique_ptr<TempDictionary> dict;
+    std::unique_ptr<TForm1> form;
+    QStringList messages;
+
+private:
+    QString savedDir_;
+};
+
+// ---- start-up and shutdown ----
+
+class StartUpTest : public MainFormTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(StartUpTest, ShowsTheFirstArticleWithAnEmptyFocusedSearchBox)
+{
+    const bool indexed = GetParam();
+    Start(30, indexed);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Толковый словарь Ведарова"));
+    EXPECT_EQ(form->Dict.IndexedMode, indexed);
+    EXPECT_EQ(form->StringGrid1->Row(), 0);
+    EXPECT_EQ(form->StringGrid1->RowCount(), 30);
+    EXPECT_EQ(form->StringGrid1->Cells(29), Headword(29));
+    EXPECT_EQ(form->CurrentHeadword, Headword(0));
+    EXPECT_EQ(ShownHeadword(), Headword(0));
+    EXPECT_EQ(form->ComboBox1->Text(), QString());
+    EXPECT_TRUE(uitest::WaitUntil([&] { return form->ComboBox1->lineEdit()->hasFocus(); }, 5000));
+    // First start: an empty history file and an empty drop-down.
+    EXPECT_EQ(QFileInfo(QStringLiteral("CFiles/history.trv")).size(), 0);
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("CFiles/history.trv")));
+    EXPECT_EQ(form->ComboBox1->ItemCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainForm, StartUpTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Indexed" : "Unindexed"); });
+
+TEST_F(MainFormTest, StartUpLoadsTheStoredHistoryAndKeepsTheSearchBoxEmpty)
+{
+    MakeDictionary(30, true);
+    QDir().mkdir(QStringLiteral("CFiles"));
+    dict->WriteFile(QStringLiteral("CFiles/history.trv"), QByteArray("\xc1\x30\x32\x30\x30\r\n\r\nA0001 \r\n"));
+    ShowForm();
+    EXPECT_EQ(form->ComboBox1->Items(), (QStringList { QStringLiteral("Б0200"), QString(), QStringLiteral("A0001 ") }));
+    EXPECT_EQ(form->ComboBox1->Text(), QString());
+}
+
+struct MissingCase {
+    const char* name;
+    QStringList keep; // which of the dictionary's files stay
+};
+
+class MissingDataTest : public MainFormTest, public ::testing::WithParamInterface<MissingCase> { };
+
+TEST_P(MissingDataTest, SaysSoOnceAndEndsWithoutWritingAnything)
+{
+    MakeDictionary(5, true);
+    for (const QString& ext : { QStringLiteral("ogl"), QStringLiteral("uvs"), QStringLiteral("dvc") })
+        if (!GetParam().keep.contains(ext))
+            QFile::remove(QStringLiteral("brev/brev.") + ext);
+    if (GetParam().keep.isEmpty())
+        QDir(QStringLiteral("brev")).removeRecursively();
+    const auto before = Snapshot(dict->Root());
+
+    // The real event loop: start-up runs from it and must end it.
+    form = std::make_unique<TForm1>();
+    QTimer::singleShot(0, form.get(), [this] { form->show(); });
+    QTimer safety; // ends a loop that start-up failed to end; gone before the next test
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    safety.start(20000);
+    const int result = QApplication::exec();
+    safety.stop();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(messages, QStringList { QStringLiteral("Базы словаря не найдены") });
+    EXPECT_FALSE(form->FormShown);
+    EXPECT_EQ(form->Dict.IndexedMode, GetParam().keep.contains(QStringLiteral("dvc")));
+    // Closing what is left runs no close steps either.
+    form->close();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("CFiles")));
+    EXPECT_EQ(Snapshot(dict->Root()), before);
+    EXPECT_EQ(messages.size(), 1);
+
+    // The event loop is usable again for whatever runs next.
+    bool ticked = false;
+    QTimer::singleShot(10, qApp, [&] { ticked = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }, 2000));
+}
+
+INSTANTIATE_TEST_SUITE_P(MainForm, MissingDataTest,
+    ::testing::Values(MissingCase { "NoBrevFolder", {} },
+        MissingCase { "WordListWithoutArticles", { QStringLiteral("ogl") } },
+        MissingCase { "LetterIndexOnly", { QStringLiteral("dvc") } },
+        MissingCase { "ArticlesWithoutWordList", { QStringLiteral("uvs"), QStringLiteral("dvc") } }),
+    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+
+struct FailingCase {
+    const char* name;
+    std::function<void(const TempDictionary&)> spoil;
+    QString message; // the start of the one error shown
+    bool historyFolderMade;
+};
+
+class FailingStepTest : public MainFormTest, public ::testing::WithParamInterface<FailingCase> { };
+
+TEST_P(FailingStepTest, ShowsTheErrorAndTheWindowStays)
+{
+    MakeDictionary(5, true);
+    GetParam().spoil(*dict);
+    ShowForm();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(GetParam().message)) << messages[0].toStdString();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->FormShown);
+    EXPECT_EQ(QFileInfo(QStringLiteral("CFiles")).isDir(), GetParam().historyFolderMade);
+    // The program keeps running: the window still answers the search box.
+    Type(QStringLiteral("а"));
+    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("а"));
+}
+
+INSTANTIATE_TEST_SUITE_P(MainForm, FailingStepTest,
+    ::testing::Values(
+        FailingCase { "ShortLetterIndex",
+            [](const TempDictionary& d) { d.WriteFile(QStringLiteral("brev/brev.dvc"), QByteArray(100, '\0')); },
+            QStringLiteral("Read beyond end of file"), false },
+        FailingCase { "EmptyArticleFile",
+            [](const TempDictionary& d) { d.WriteFile(QStringLiteral("brev/brev.uvs"), QByteArray()); },
+            QStringLiteral("Объект отображения не создан"), true },
+        FailingCase { "HistoryCannotBeCreated",
+            [](const TempDictionary&) { QDir().mkpath(QStringLiteral("CFiles/history.trv")); },
+            QStringLiteral("Cannot create file"), true },
+        FailingCase { "OneHeadwordOnlyUnindexed",
+            [](const TempDictionary& d) {
+                QFile::remove(d.Path(QStringLiteral("brev/brev.dvc")));
+                const std::vector<Entry> one { { QStringLiteral("А"), QStringLiteral("А статья") } };
+                std::vector<qint64> ends;
+                d.WriteFile(QStringLiteral("brev/brev.uvs"), TempDictionary::ArticleFileBytes(one, &ends));
+                d.WriteFile(QStringLiteral("brev/brev.ogl"), TempDictionary::WordListBytes(one, ends));
+            },
+            QStringLiteral("Grid index out of range"), true }),
+    [](const ::testing::TestParamInfo<FailingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, ClosingSavesTheHistory)
+{
+    Start(30, false);
+    form->CurrentHeadword = Headword(3);
+    form->AddToHistory();
+    // Stored at once, not only at close.
+    EXPECT_EQ(HistoryBytes(), QString::fromLatin1(QByteArray("\xc0\x30\x30\x30\x33\r\n").toHex()));
+    form->CurrentHeadword = QStringLiteral("ẞ-слово"); // not in Windows-1251
+    form->AddToHistory();
+    form->CurrentHeadword = Headword(201);
+    form->AddToHistory();
+    form->close();
+    EXPECT_FALSE(form->Dict.ArticleFileOpen());
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(HistoryBytes(),
+        QString::fromLatin1(QByteArray("\xef\xbb\xbf"
+                                       "\xd0\x91"
+                                       "0201\r\n"
+                                       "\xe1\xba\x9e-\xd1\x81\xd0\xbb\xd0\xbe"
+                                       "\xd0\xb2\xd0\xbe\r\n"
+                                       "\xd0\x90"
+                                       "0003\r\n")
+                                .toHex()));
+}
+
+TEST_F(MainFormTest, AFailedSaveAtCloseIsReportedAndTheWindowStillCloses)
+{
+    Start(30, false);
+    QFile::remove(QStringLiteral("CFiles/history.trv"));
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("CFiles/history.trv/x")));
+    form->close();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Cannot create file"))) << messages[0].toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->Dict.ArticleFileOpen());
+}
+
+TEST_F(MainFormTest, AHistoryNeverLoadedIsNeverWrittenBack)
+{
+    MakeDictionary(30, false);
+    QDir().mkdir(QStringLiteral("CFiles"));
+    // A history file the start-up cannot read: a folder in its place.
+    QDir().mkpath(QStringLiteral("CFiles/history.trv/inside"));
+    ShowForm();
+    ASSERT_EQ(messages.size(), 1);
+    const auto before = Snapshot(dict->Root());
+    form->CurrentHeadword = Headword(1);
+    form->AddToHistory();
+    form->close();
+    EXPECT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(Snapshot(dict->Root()), before);
+}
+
+// ---- layout ----
+
+TEST_F(MainFormTest, LaysOutTheDesign)
+{
+    Start(30, false);
+    EXPECT_EQ(form->size(), QSize(772, 496));
+    EXPECT_EQ(form->minimumSize(), QSize(400, 300));
+    EXPECT_EQ(form->BasePanel->geometry(), QRect(8, 16, 761, 473));
+    EXPECT_EQ(form->LeftPanel->geometry(), QRect(0, 0, 233, 473));
+    EXPECT_EQ(form->RightPanel->geometry(), QRect(236, 0, 525, 473));
+    EXPECT_EQ(form->ComboBox1->geometry(), QRect(0, 0, 201, 23));
+    EXPECT_EQ(form->SpeedButtonHelp->geometry(), QRect(208, 0, 23, 22));
+    EXPECT_EQ(form->StringGrid1->geometry(), QRect(0, 32, 233, 441));
+    EXPECT_EQ(form->Emb->parentWidget(), form->RightPanel);
+
+    // The left pane keeps its width as the window grows; the margins stay.
+    form->resize(1000, 600);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return form->BasePanel->geometry() == QRect(8, 16, 989, 577); }, 10000));
+    EXPECT_EQ(form->LeftPanel->width(), 233);
+    EXPECT_EQ(form->StringGrid1->height(), 577 - 32);
+
+    // The divider leaves neither pane narrower than 150.
+    QSplitter* splitter = form->Splitter1;
+    const auto drag = [&](int x) {
+        QWidget* handle = splitter->handle(1);
+        const QPoint grab(1, handle->height() / 2);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(handle, handle->mapFromGlobal(splitter->mapToGlobal(QPoint(x, grab.y()))));
+        QTest::mouseRelease(
+            handle, Qt::LeftButton, {}, handle->mapFromGlobal(splitter->mapToGlobal(QPoint(x, grab.y()))));
+    };
+    drag(20);
+    EXPECT_EQ(form->LeftPanel->width(), 150);
+    drag(985);
+    EXPECT_EQ(form->RightPanel->width(), 150);
+}
+
+TEST_F(MainFormTest, TabCyclesBetweenTheSearchBoxAndTheList)
+{
+    Start(30, false);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return form->ComboBox1->lineEdit()->hasFocus(); }, 5000));
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const bool inList = i % 2 == 0;
+        EXPECT_EQ(form->StringGrid1->hasFocus(), inList) << i;
+        EXPECT_EQ(form->ComboBox1->lineEdit()->hasFocus(), !inList) << i;
+    }
+}
+
+TEST_F(MainFormTest, RightClickInTheArticleOffersOnlyCopy)
+{
+    Start(30, false);
+    ASSERT_EQ(ShownHeadword(), Headword(0));
+    QWidget* render = form->Emb->focusProxy() ? form->Emb->focusProxy() : form->Emb;
+    QTest::mouseClick(render, Qt::RightButton, {}, QPoint(40, 15));
+    EXPECT_TRUE(uitest::WaitUntil([&] { return form->PopupMenu1->isVisible(); }, 10000));
+    ASSERT_EQ(form->PopupMenu1->actions().size(), 1);
+    EXPECT_EQ(form->PopupMenu1->actions()[0], form->Copy1);
+    EXPECT_EQ(form->Copy1->text(), QStringLiteral("Копировать"));
+    form->PopupMenu1->close();
+}
+
+// ---- the word list and the search box ----
+
+class SearchTest : public MainFormTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        Start(5000, GetParam());
+    }
+    // The word-list index of the current row.
+    qint32 CurrentIndex() const
+    {
+        const qint32 row = form->StringGrid1->Row();
+        return form->Dict.IndexedMode ? form->WindowTarget - form->WindowTargetRow + row : row;
+    }
+};
+
+TEST_P(SearchTest, TypingFindsAndShowsAndNoMatchChangesNothing)
+{
+    Type(QStringLiteral("б"));
+    EXPECT_EQ(CurrentIndex(), 200);
+    EXPECT_EQ(ShownHeadword(), Headword(200));
+    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("б"));
+    EXPECT_EQ(form->ComboBox1->SelStart(), 1);
+    EXPECT_EQ(form->ComboBox1->SelLength(), 0);
+
+    Type(QStringLiteral("03"));
+    EXPECT_EQ(CurrentIndex(), 300);
+    EXPECT_EQ(ShownHeadword(), Headword(300));
+
+    const qint32 row = form->StringGrid1->Row();
+    const qint32 top = form->StringGrid1->TopRow();
+    Type(QStringLiteral("ы")); // "б03ы": no such headword
+    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("б03ы"));
+    EXPECT_EQ(form->StringGrid1->Row(), row);
+    EXPECT_EQ(form->StringGrid1->TopRow(), top);
+    EXPECT_EQ(form->CurrentHeadword, Headword(300));
+    EXPECT_EQ(ShownHeadword(), Headword(300));
+
+    form->ComboBox1->SetText(QString());
+    Type(QStringLiteral("   ")); // blanks only: no search
+    EXPECT_EQ(CurrentIndex(), 300);
+    EXPECT_EQ(form->CurrentHeadword, Headword(300));
+}
+
+TEST_P(SearchTest, ArrowsAndWheelStopAtTheFirstAndLastRows)
+{
+    // Row 0 of the list (of the first window in indexed mode).
+    Key(Qt::Key_Up);
+    Wheel(120);
+    EXPECT_EQ(CurrentIndex(), 0);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(CurrentIndex(), 1);
+    EXPECT_EQ(ShownHeadword(), Headword(1));
+    Wheel(-1); // towards the user, however small
+    EXPECT_EQ(CurrentIndex(), 2);
+    EXPECT_EQ(ShownHeadword(), Headword(2));
+    Wheel(-600);
+    EXPECT_EQ(CurrentIndex(), 3);
+    Wheel(240);
+    EXPECT_EQ(CurrentIndex(), 2);
+
+    Type(QStringLiteral("ш4999"));
+    EXPECT_EQ(CurrentIndex(), 4999);
+    EXPECT_EQ(form->StringGrid1->Row(), form->StringGrid1->RowCount() - 1);
+    Key(Qt::Key_Down);
+    Wheel(-120);
+    EXPECT_EQ(CurrentIndex(), 4999);
+    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("ш4999")); // nothing moved, nothing emptied
+    Key(Qt::Key_Up);
+    EXPECT_EQ(CurrentIndex(), 4998);
+    EXPECT_EQ(ShownHeadword(), Headword(4998));
+}
+
+TEST_P(SearchTest, AMoveEmptiesTheBoxUnlessTheHeadwordMatchesApartFromCase)
+{
+    Type(QStringLiteral("а0001"));
+    EXPECT_EQ(CurrentIndex(), 1);
+    // The program puts the next headword's text in, as the double-click lookup does.
+    form->ComboBox1->SetText(QStringLiteral("а0002"));
+    Key(Qt::Key_Down);
+    EXPECT_EQ(CurrentIndex(), 2);
+    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("а0002"));
+    Key(Qt::Key_Down);
+    EXPECT_EQ(CurrentIndex(), 3);
+    EXPECT_EQ(form->ComboBox1->Text(), QString());
+    EXPECT_EQ(ShownHeadword(), Headword(3));
+}
+
+TEST_P(SearchTest, ShiftEmptiesTheBoxAndNothingElse)
+{
+    Type(QStringLiteral("в"));
+    EXPECT_EQ(CurrentIndex(), 400);
+    Key(Qt::Key_Shift);
+    EXPECT_EQ(form->ComboBox1->Text(), QString());
+    EXPECT_EQ(CurrentIndex(), 400);
+    EXPECT_EQ(ShownHeadword(), Headword(400));
+    // Shift held with a letter: the box is emptied first, the letter starts the new text.
+    Type(QStringLiteral("г"));
+    EXPECT_EQ(CurrentIndex(), 600);
+    Type(QStringLiteral("Д"), Qt::ShiftModifier);
+    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("д"));
+    EXPECT_EQ(CurrentIndex(), 800);
+}
+
+TEST_P(SearchTest, AClickShowsTheRowsEntryAndTheMouseOverTheListFocusesTheBox)
+{
+    Type(QStringLiteral("е1000"));
+    EXPECT_EQ(CurrentIndex(), 1000);
+    const qint32 row = form->StringGrid1->TopRow() + 2;
+    const qint32 expected = form->Dict.IndexedMode ? 1000 - form->WindowTargetRow + row : row;
+    ClickRow(row);
+    EXPECT_EQ(form->StringGrid1->Row(), row);
+    EXPECT_EQ(CurrentIndex(), expected);
+    EXPECT_EQ(ShownHeadword(), Headword(expected));
+    EXPECT_EQ(form->ComboBox1->Text(), QString());
+
+    form->Emb->SetFocusToDoc();
+    EXPECT_TRUE(uitest::WaitUntil([&] { return !form->ComboBox1->lineEdit()->hasFocus(); }, 10000));
+    // Two moves: a move to where the pointer already is reaches no widget.
+    QTest::mouseMove(form->StringGrid1->viewport(), QPoint(12, 40));
+    QTest::mouseMove(form->StringGrid1->viewport(), QPoint(30, 30));
+    EXPECT_TRUE(uitest::WaitUntil([&] { return form->ComboBox1->lineEdit()->hasFocus(); }, 10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(MainForm, SearchTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Indexed" : "Unindexed"); });
+
+// ---- the 800-row window of indexed mode ----
+
+struct WindowCase {
+    const char* name;
+    qint32 target;
+    qint32 rows;
+    qint32 targetRow;
+};
+
+class ListWindowTest : public MainFormTest, public ::testing::WithParamInterface<WindowCase> { };
+
+TEST_P(ListWindowTest, HoldsTheEntriesAroundTheTarget)
+{
+    Start(5000, true);
+    const WindowCase& c = GetParam();
+    form->ShowListWindow(c.target);
+    EXPECT_EQ(form->WindowTarget, c.target);
+    EXPECT_EQ(form->WindowTargetRow, c.targetRow);
+    EXPECT_EQ(form->StringGrid1->RowCount(), c.rows);
+    EXPECT_EQ(form->StringGrid1->Row(), c.targetRow);
+    EXPECT_EQ(form->StringGrid1->Cells(0), Headword(c.target - c.targetRow));
+    EXPECT_EQ(form->StringGrid1->Cells(c.rows - 1), Headword(c.target - c.targetRow + c.rows - 1));
+    EXPECT_EQ(form->CurrentHeadword, Headword(c.target));
+    EXPECT_EQ(ShownHeadword(), Headword(c.target));
+    // The target's row is in view, with rows around it where there are any.
+    const qint32 top = form->StringGrid1->TopRow();
+    const qint32 visible = form->StringGrid1->VisibleRowCount();
+    EXPECT_LE(top, c.targetRow);
+    EXPECT_LT(c.targetRow, top + visible);
+    if (c.targetRow == 0) {
+        EXPECT_EQ(top, 0);
+    }
+
+    // A click on another row shows the entry that row holds.
+    const qint32 clicked = top + 1 == c.targetRow ? top + 2 : top + 1;
+    ClickRow(clicked);
+    EXPECT_EQ(form->StringGrid1->Row(), clicked);
+    EXPECT_EQ(form->CurrentHeadword, Headword(c.target - c.targetRow + clicked));
+    EXPECT_EQ(ShownHeadword(), Headword(c.target - c.targetRow + clicked));
+
+    // The same target again shows its article anew.
+    form->ShowListWindow(c.target);
+    EXPECT_EQ(form->CurrentHeadword, Headword(c.target));
+    EXPECT_EQ(form->StringGrid1->RowCount(), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainForm, ListWindowTest,
+    ::testing::Values(WindowCase { "First", 0, 400, 0 }, WindowCase { "Thousandth", 1000, 800, 400 },
+        WindowCase { "Last", 4999, 401, 400 }),
+    [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, AClickInIndexedModeShowsTheWindowsEntry)
+{
+    Start(5000, true);
+    form->ShowListWindow(1000);
+    // Row 9 becomes the first visible row; then a click on row 10.
+    form->StringGrid1->SetRow(9);
+    EXPECT_EQ(form->CurrentHeadword, Headword(609));
+    ClickRow(10);
+    EXPECT_EQ(form->StringGrid1->Row(), 10);
+    EXPECT_EQ(form->CurrentHeadword, Headword(610));
+    EXPECT_EQ(ShownHeadword(), Headword(610));
+}
+
+TEST_F(MainFormTest, MouseEnteringTheBoxTakesTheFocusBackFromTheArticle)
+{
+    Start(30, false);
+    Type(QStringLiteral("а0002"));
+    form->Emb->SetFocusToDoc();
+    EXPECT_TRUE(uitest::WaitUntil([&] { return !form->ComboBox1->lineEdit()->hasFocus(); }, 10000));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), form->ComboBox1->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(form->ComboBox1, &enter);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return form->ComboBox1->lineEdit()->hasFocus(); }, 10000));
+    EXPECT_EQ(form->ComboBox1->SelStart(), 5);
+    EXPECT_EQ(form->ComboBox1->SelLength(), 0);
+}
+
+} // namespace
+} // namespace brev::ui
