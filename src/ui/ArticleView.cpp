@@ -234,6 +234,9 @@ QString ArticleView::GetSelectedText() const
 
 void ArticleView::SetFocusToDoc()
 {
+    // Without a document there is nothing to type into; the focus stays where it is.
+    if (!hasDocument_)
+        return;
     setFocus(Qt::OtherFocusReason);
 }
 

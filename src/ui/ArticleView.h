@@ -45,7 +45,7 @@ public:
     // True when the last requested page is the one on show.
     bool PageReady() const { return hasDocument_ && shownGeneration_ == requestedGeneration_; }
 
-    // Gives the document the keyboard focus.
+    // Gives the document the keyboard focus; does nothing before the first document.
     void SetFocusToDoc();
 
     // How long the first ShowHtml waits for the view's first document.

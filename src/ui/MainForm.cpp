@@ -1,9 +1,13 @@
 #include "MainForm.h"
 
+#include "ArticleRect.h"
 #include "ArticleView.h"
 #include "ErrorReporter.h"
+#include "FormAbout.h"
 #include "History.h"
 #include "KeyboardLayout.h"
+#include "LookupText.h"
+#include "MouseHook.h"
 #include "SearchBox.h"
 #include "TextCompare.h"
 #include "WordGrid.h"
@@ -13,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
@@ -136,16 +141,21 @@ void TForm1::BuildLayout()
     Copy1 = PopupMenu1->addAction(QStringLiteral("Копировать"));
     Copy1->setObjectName(QStringLiteral("Copy1"));
     connect(Emb, &ArticleView::ContextMenuRequested, this, [this] { PopupMenu1->popup(QCursor::pos()); });
+    connect(Copy1, &QAction::triggered, this, [this] { Guarded([this] { Copy1Click(); }); });
+    connect(SpeedButtonHelp, &QToolButton::clicked, this, [this] { Guarded([this] { SpeedButtonHelpClick(); }); });
 
-    // Both timers run from the window's creation.
+    // Both timers run from the window's creation; the first tick of TimerHookMouse only stops it.
     TimerHookMouse = new QTimer(this);
     TimerHookMouse->setObjectName(QStringLiteral("TimerHookMouse"));
     TimerHookMouse->setInterval(100);
+    connect(TimerHookMouse, &QTimer::timeout, this, [this] { Guarded([this] { TimerHookMouseTimer(); }); });
     TimerHookMouse->start();
     TimerFocusWB = new QTimer(this);
     TimerFocusWB->setObjectName(QStringLiteral("TimerFocusWB"));
     TimerFocusWB->setInterval(300);
+    connect(TimerFocusWB, &QTimer::timeout, this, [this] { Guarded([this] { TimerFocusWBTimer(); }); });
     TimerFocusWB->start();
+    mouseHook_ = new MouseHook(Emb, TimerHookMouse, this);
 
     // Tab cycles between the search box and the list; the article view is never a Tab stop.
     setTabOrder(ComboBox1, StringGrid1);
@@ -216,12 +226,14 @@ void TForm1::FormShow()
         StringGrid1->SetRow(0);
         ComboBox1->SetText(QString());
     }
+    InstallMouseHook();
     ActivateRussianLayout();
     FormShown = true;
 }
 
 void TForm1::FormClose()
 {
+    mouseHook_->Remove();
     // A start-up that never loaded the history must not write an empty list over the stored
     // one; and a failed save is reported without keeping the window open.
     if (historyLoaded_) {
@@ -251,6 +263,45 @@ void TForm1::AddToHistory()
             ReportException(std::current_exception());
         }
     }
+}
+
+bool TForm1::InstallMouseHook()
+{
+    return mouseHook_->Install();
+}
+
+void TForm1::TimerHookMouseTimer()
+{
+    // Disarmed first, so a failing lookup never leaves it ticking.
+    TimerHookMouse->stop();
+    const std::optional<QString> word = WordToLookUp(Emb->GetSelectedText());
+    if (!word)
+        return;
+    // Before the search: the history gets the headword of the article the word was found in.
+    AddToHistory();
+    ComboBox1->SetText(*word);
+    ComboBox1Change();
+}
+
+void TForm1::Copy1Click()
+{
+    QGuiApplication::clipboard()->setText(Emb->GetSelectedText());
+}
+
+void TForm1::TimerFocusWBTimer()
+{
+    if (!PointerOverArticle(Emb))
+        return;
+    const QWidget* active = QApplication::focusWidget();
+    if (!active)
+        return;
+    if (active->objectName() == QLatin1String("ComboBox1"))
+        Emb->SetFocusToDoc();
+}
+
+void TForm1::SpeedButtonHelpClick()
+{
+    ShowAboutBox(this);
 }
 
 void TForm1::AttachSelectCell()

@@ -15,6 +15,7 @@ class QToolButton;
 namespace brev::ui {
 
 class ArticleView;
+class MouseHook;
 class SearchBox;
 class WordGrid;
 
@@ -67,6 +68,13 @@ public:
     // Records CurrentHeadword at the top of the history and stores the history at once.
     void AddToHistory();
 
+    // The double-click lookup, copying, focus assistance and the About box.
+    bool InstallMouseHook();
+    void TimerHookMouseTimer();
+    void Copy1Click();
+    void TimerFocusWBTimer();
+    void SpeedButtonHelpClick();
+
     // The state the handlers share.
     Dictionary Dict; // DictName, IndexedMode, LetterIndex, AllocGranularity, WordList
     QString DictName;
@@ -93,6 +101,9 @@ private:
     // Application.Terminate: the event loop ends at its next turn; FormClose does not run.
     void Terminate();
 
+    // Arms TimerHookMouse on a double-click over the article; installed at start-up, removed at
+    // close so it never reads a window that is going away.
+    MouseHook* mouseHook_ = nullptr;
     // Start-up got as far as loading the history: only then may it be written back.
     bool historyLoaded_ = false;
     bool terminated_ = false;

@@ -1,0 +1,479 @@
+// The main window's double-click lookup, copying, focus assistance and About box, driven through
+// the real widgets: the mouse events go to the window as the window system delivers them, the
+// browser makes its own selection, and the timers fire on their own.
+#include "ui/MainForm.h"
+
+#include "support/TempDictionary.h"
+#include "ui/ArticleView.h"
+#include "ui/ErrorReporter.h"
+#include "ui/FormAbout.h"
+#include "ui/SearchBox.h"
+#include "ui/UrlOpener.h"
+#include "ui/WordGrid.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebEnginePage>
+
+#include "GuiWait.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brev::ui {
+namespace {
+
+using test::Entry;
+using test::TempDictionary;
+
+const QString LongHeadword = QString(140, QChar(0x0411)); // "ББ…Б": found by 130 and by 131 б
+const QString Letters130 = QString(130, QChar(0x0431));
+const QString Letters131 = QString(131, QChar(0x0431));
+
+QString Span(const char* id, const QString& text, const char* style = "")
+{
+    return QStringLiteral("<span id=\"%1\" style=\"%2\">%3</span>")
+        .arg(QLatin1String(id), QLatin1String(style), text);
+}
+
+// The first article holds every word the tests double-click; "щавель" begins no headword.
+std::vector<Entry> Entries()
+{
+    const QString first = QStringLiteral("АЗБУКА — в ней живёт ") + Span("cat", QStringLiteral("кот"))
+        + QStringLiteral(" и стоит ") + Span("table", QStringLiteral("стол")) + QStringLiteral(", растёт ")
+        + Span("sorrel", QStringLiteral("щавель")) + QStringLiteral(".<p style=\"font:8px monospace\">")
+        + Span("w130", Letters130) + QStringLiteral("<br>") + Span("w131", Letters131)
+        + QStringLiteral("</p><p>") + Span("padded", QStringLiteral("\t двойной щелчок  "), "white-space:pre")
+        + QStringLiteral("</p><div style=\"height:400px\"></div>");
+    return {
+        { QStringLiteral("АЗБУКА"), first },
+        { LongHeadword,
+            LongHeadword + QStringLiteral(" — длинное слово. ")
+                + Span("padded", QStringLiteral("\t ") + Letters130 + QStringLiteral("  "), "white-space:pre") },
+        { QStringLiteral("ДОМ"), QStringLiteral("ДОМ — здание.") },
+        { QStringLiteral("КОТ"), QStringLiteral("КОТ — у него есть ") + Span("house", QStringLiteral("дом")) + u'.' },
+        { QStringLiteral("СТОЛ"), QStringLiteral("СТОЛ — мебель.") },
+    };
+}
+
+class MainFormLookupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedDir_ = QDir::currentPath();
+        SetMessageSink([this](const MessageBoxRequest& request) { messages.append(request.text); });
+        SetUrlOpener([this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        QDir::setCurrent(savedDir_);
+        SetMessageSink({});
+        SetUrlOpener({});
+    }
+
+    void Start(bool indexed = false, QSize size = QSize(772, 496))
+    {
+        dict = std::make_unique<TempDictionary>(Entries(), indexed);
+        ASSERT_TRUE(QDir::setCurrent(dict->Root()));
+        form = std::make_unique<TForm1>();
+        form->resize(size);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(form->FormShown) << messages.join(u'\n').toStdString();
+        ASSERT_EQ(ShownHeadword(), QStringLiteral("АЗБУКА"));
+        // The start-up tick of the lookup timer has passed and switched it off.
+        ASSERT_TRUE(uitest::WaitUntil([&] { return !form->TimerHookMouse->isActive(); }, 5000));
+    }
+
+    // Runs the event loop for a while; the web engine's work passes through this thread.
+    static void Pump(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    QVariant RunJs(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        QEventLoop loop;
+        form->Emb->page()->runJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            done = true;
+            loop.quit();
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        if (!done)
+            loop.exec();
+        EXPECT_TRUE(done) << "script did not answer: " << script.toStdString();
+        return result;
+    }
+
+    // The headword in bold at the start of the article on show, once the last page requested is
+    // the one on show.
+    QString ShownHeadword()
+    {
+        QSignalSpy shown(form->Emb, &ArticleView::PageShown);
+        if (!form->Emb->PageReady() && !shown.wait(15000))
+            return QStringLiteral("<no page>");
+        return RunJs(QStringLiteral("(function(){var b=document.querySelector('b');return b?b.textContent:'';})()"))
+            .toString();
+    }
+
+    // A point of an element, in the view's coordinates: `dx` pixels from its left edge, half way
+    // down (the centre when dx is negative).
+    QPoint PointIn(const char* id, int dx = -1)
+    {
+        const QVariantList box = RunJs(QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                                      ".getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()")
+                                           .arg(QLatin1String(id)))
+                                     .toList();
+        if (box.size() != 4) {
+            ADD_FAILURE() << "no element " << id;
+            return {};
+        }
+        const double x = dx < 0 ? box[0].toDouble() + box[2].toDouble() / 2 : box[0].toDouble() + dx;
+        return QPoint(int(x), int(box[1].toDouble() + box[3].toDouble() / 2));
+    }
+
+    // A left double-click with the mouse cursor at a point of the view, delivered to the window
+    // as the window system delivers it.
+    void DoubleClickAt(QPoint inView)
+    {
+        const QPoint inWindow = form->Emb->mapTo(form.get(), inView);
+        QCursor::setPos(form->Emb->mapToGlobal(inView));
+        QTest::mouseMove(form->windowHandle(), inWindow);
+        Pump(30);
+        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
+    }
+
+    // Waits for the armed lookup timer's tick, in a plain event loop as the program runs.
+    void WaitForLookupTick()
+    {
+        if (!form->TimerHookMouse->isActive())
+            return;
+        QEventLoop loop;
+        QObject::connect(form->TimerHookMouse, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_FALSE(form->TimerHookMouse->isActive()) << "the tick left the timer armed";
+    }
+
+    // Double-clicks a word and lets the lookup run.
+    void DoubleClickWord(const char* id, int dx = -1)
+    {
+        DoubleClickAt(PointIn(id, dx));
+        EXPECT_TRUE(form->TimerHookMouse->isActive()) << "not armed by a double-click on " << id;
+        WaitForLookupTick();
+    }
+
+    // Right-click in the view, then "Копировать" from the menu that comes up.
+    void CopyFromMenuAt(QPoint inView)
+    {
+        QWidget* render = form->Emb->focusProxy() ? form->Emb->focusProxy() : form->Emb;
+        QTest::mouseClick(render, Qt::RightButton, {}, render->mapFrom(form->Emb, inView));
+        ASSERT_TRUE(uitest::WaitUntil([&] { return form->PopupMenu1->isVisible(); }, 10000));
+        QTest::mouseClick(form->PopupMenu1, Qt::LeftButton, {}, form->PopupMenu1->actionGeometry(form->Copy1).center());
+        EXPECT_TRUE(uitest::WaitUntil([&] { return !form->PopupMenu1->isVisible(); }, 5000));
+    }
+
+    QWidget* Focused() const { return QApplication::focusWidget(); }
+    bool DocumentHasFocus() const { return form->Emb->hasFocus(); }
+    bool SearchBoxHasFocus() const { return form->ComboBox1->lineEdit()->hasFocus(); }
+
+    std::unique_ptr<TempDictionary> dict;
+    std::unique_ptr<TForm1> form;
+    QStringList messages;
+    QList<QUrl> opened;
+
+private:
+    QString savedDir_;
+};
+
+TEST(MainFormTimers, BothRunFromCreationAndTheFirstLookupTickOnlyStopsItsTimer)
+{
+    TForm1 form; // never shown: no dictionary is needed
+    EXPECT_TRUE(form.TimerHookMouse->isActive());
+    EXPECT_EQ(form.TimerHookMouse->interval(), 100);
+    EXPECT_TRUE(form.TimerFocusWB->isActive());
+    EXPECT_EQ(form.TimerFocusWB->interval(), 300);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return !form.TimerHookMouse->isActive(); }, 5000));
+    EXPECT_EQ(form.ComboBox1->Text(), QString());
+    EXPECT_EQ(form.ComboBox1->ItemCount(), 0);
+    EXPECT_TRUE(form.TimerFocusWB->isActive());
+}
+
+// ---- double-click lookup ----
+
+class DoubleClickLookupTest : public MainFormLookupTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(DoubleClickLookupTest, LooksTheWordUpAndPutsThePreviousHeadwordOnTop)
+{
+    Start(GetParam());
+    DoubleClickWord("cat");
+    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("кот"));
+    EXPECT_EQ(form->CurrentHeadword, QStringLiteral("КОТ"));
+    EXPECT_EQ(ShownHeadword(), QStringLiteral("КОТ"));
+    EXPECT_EQ(form->ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
+
+    // And on from the new article: the newest headword left heads the history.
+    DoubleClickWord("house");
+    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("дом"));
+    EXPECT_EQ(ShownHeadword(), QStringLiteral("ДОМ"));
+    EXPECT_EQ(form->ComboBox1->Items(), (QStringList { QStringLiteral("КОТ"), QStringLiteral("АЗБУКА") }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(MainForm, DoubleClickLookupTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Indexed" : "Unindexed"); });
+
+TEST_F(MainFormLookupTest, AWordThatFindsNothingIsStillRecordedAndPutInTheBox)
+{
+    Start();
+    const qint32 row = form->StringGrid1->Row();
+    DoubleClickWord("sorrel");
+    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("щавель"));
+    EXPECT_EQ(form->ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
+    EXPECT_EQ(form->StringGrid1->Row(), row);
+    EXPECT_EQ(form->CurrentHeadword, QStringLiteral("АЗБУКА"));
+    EXPECT_EQ(ShownHeadword(), QStringLiteral("АЗБУКА"));
+}
+
+TEST_F(MainFormLookupTest, ADoubleClickOnEmptySpaceChangesNothing)
+{
+    Start();
+    // Far below the text, in the empty block at the end of the article.
+    DoubleClickAt(QPoint(form->Emb->width() / 2, form->Emb->height() - 20));
+    EXPECT_TRUE(form->TimerHookMouse->isActive()) << "a double-click over the article arms the lookup";
+    WaitForLookupTick();
+    EXPECT_EQ(form->Emb->GetSelectedText(), QString());
+    EXPECT_EQ(form->ComboBox1->Text(), QString());
+    EXPECT_EQ(form->ComboBox1->ItemCount(), 0);
+    EXPECT_EQ(form->CurrentHeadword, QStringLiteral("АЗБУКА"));
+}
+
+TEST_F(MainFormLookupTest, ASecondDoubleClickBeforeTheTickMakesNoSecondLookup)
+{
+    Start();
+    QSignalSpy ticks(form->TimerHookMouse, &QTimer::timeout);
+    const QPoint cat = PointIn("cat");
+    const QPoint table = PointIn("table");
+    DoubleClickAt(cat);
+    ASSERT_TRUE(form->TimerHookMouse->isActive());
+    DoubleClickAt(table);
+    WaitForLookupTick();
+    Pump(300); // a second tick would come within this
+    EXPECT_EQ(ticks.count(), 1);
+    // One lookup, with the selection of the moment the timer fired.
+    EXPECT_EQ(form->ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
+    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("стол"));
+    EXPECT_EQ(ShownHeadword(), QStringLiteral("СТОЛ"));
+}
+
+TEST_F(MainFormLookupTest, OnlyADoubleClickStrictlyInsideTheViewArms)
+{
+    Start();
+    const int w = form->Emb->width();
+    const int h = form->Emb->height();
+    struct Case {
+        QPoint inView;
+        bool armed;
+    };
+    const Case cases[] = {
+        { { 0, h / 2 }, false }, { { 1, h / 2 }, true }, { { w, h / 2 }, false }, { { w - 1, h / 2 }, true },
+        { { w / 2, 0 }, false }, { { w / 2, 1 }, true }, { { w / 2, h }, false }, { { w / 2, h - 1 }, true },
+        { { 0, 0 }, false }, { { 1, 1 }, true },
+    };
+    for (const Case& c : cases) {
+        form->TimerHookMouse->stop();
+        DoubleClickAt(c.inView);
+        EXPECT_EQ(form->TimerHookMouse->isActive(), c.armed) << c.inView.x() << ',' << c.inView.y();
+    }
+
+    // Closing the window takes the hook away.
+    form->TimerHookMouse->stop();
+    form->close();
+    QWidget other;
+    other.setGeometry(form->geometry());
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    const QPoint inView(w / 2, h / 2);
+    QCursor::setPos(form->Emb->mapToGlobal(inView));
+    QTest::mouseDClick(other.windowHandle(), Qt::LeftButton, {}, other.mapFromGlobal(QCursor::pos()));
+    EXPECT_FALSE(form->TimerHookMouse->isActive());
+}
+
+TEST_F(MainFormLookupTest, ASelectionOf130IsLookedUpAnd131IsNotBlanksAroundNotCounted)
+{
+    Start(false, QSize(1100, 600));
+    DoubleClickWord("w131", 10);
+    EXPECT_EQ(form->ComboBox1->Text(), QString());
+    EXPECT_EQ(form->ComboBox1->ItemCount(), 0);
+    EXPECT_EQ(form->CurrentHeadword, QStringLiteral("АЗБУКА"));
+
+    DoubleClickWord("w130", 10);
+    EXPECT_EQ(form->ComboBox1->Text(), Letters130);
+    EXPECT_EQ(form->ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
+    EXPECT_EQ(ShownHeadword(), LongHeadword);
+
+    // Blanks and a tab around the word: not counted and not put into the box. The
+    // browser's double-click never selects them, so the selection is made in the page and the
+    // timer armed as the hook arms it.
+    RunJs(QStringLiteral("var r=document.createRange();r.selectNodeContents(document.getElementById('padded'));"
+                         "var s=window.getSelection();s.removeAllRanges();s.addRange(r);"));
+    ASSERT_TRUE(uitest::WaitUntil(
+        [&] { return form->Emb->GetSelectedText() == QStringLiteral("\t ") + Letters130 + QStringLiteral("  "); },
+        10000));
+    form->ComboBox1->SetText(QString());
+    form->TimerHookMouse->start();
+    WaitForLookupTick();
+    EXPECT_EQ(form->ComboBox1->Text(), Letters130);
+    EXPECT_EQ(form->ComboBox1->Items(), (QStringList { LongHeadword, QStringLiteral("АЗБУКА") }));
+}
+
+// ---- copying ----
+
+TEST_F(MainFormLookupTest, CopyPutsTheUntrimmedSelectionOnTheClipboardAlsoWhenEmpty)
+{
+    Start();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("прежнее"));
+    ASSERT_EQ(form->Emb->GetSelectedText(), QString());
+    CopyFromMenuAt(QPoint(form->Emb->width() / 2, form->Emb->height() - 20));
+    EXPECT_EQ(clipboard->text(), QString());
+
+    RunJs(QStringLiteral("var r=document.createRange();r.selectNodeContents(document.getElementById('padded'));"
+                         "var s=window.getSelection();s.removeAllRanges();s.addRange(r);"));
+    ASSERT_TRUE(uitest::WaitUntil(
+        [&] { return form->Emb->GetSelectedText() == QStringLiteral("\t двойной щелчок  "); }, 10000));
+    CopyFromMenuAt(PointIn("padded"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("\t двойной щелчок  "));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// ---- focus assistance ----
+
+TEST_F(MainFormLookupTest, ThePointerOverTheArticleTakesTheFocusIntoTheDocumentOnlyFromTheSearchBox)
+{
+    Start();
+    const QPoint over = form->Emb->mapToGlobal(QPoint(form->Emb->width() / 2, form->Emb->height() / 2));
+    const QPoint onBound = form->Emb->mapToGlobal(QPoint(0, form->Emb->height() / 2));
+    // Checked right after each tick, behind the window's own handler.
+    QList<bool> documentFocusAtTick;
+    QObject::connect(form->TimerFocusWB, &QTimer::timeout, form.get(),
+        [&] { documentFocusAtTick.append(DocumentHasFocus()); });
+    const auto waitTicks = [&](int n) {
+        documentFocusAtTick.clear();
+        EXPECT_TRUE(uitest::WaitUntil([&] { return documentFocusAtTick.size() >= n; }, 5000));
+    };
+
+    // From the search box, over the article: the first tick moves the focus, so within 300 ms.
+    QCursor::setPos(onBound);
+    form->ComboBox1->setFocus();
+    ASSERT_TRUE(uitest::WaitUntil([&] { return SearchBoxHasFocus(); }, 5000));
+    waitTicks(2);
+    EXPECT_TRUE(SearchBoxHasFocus()) << "a pointer on the view's edge is not over it";
+    QCursor::setPos(over);
+    waitTicks(1);
+    EXPECT_EQ(documentFocusAtTick.value(0), true);
+    EXPECT_FALSE(SearchBoxHasFocus());
+
+    // From the word list: the focus stays.
+    form->StringGrid1->setFocus();
+    ASSERT_TRUE(uitest::WaitUntil([&] { return form->StringGrid1->hasFocus(); }, 5000));
+    waitTicks(2);
+    EXPECT_TRUE(form->StringGrid1->hasFocus());
+    EXPECT_FALSE(DocumentHasFocus());
+}
+
+// ---- the About box ----
+
+TEST_F(MainFormLookupTest, QuestionMarkOpensTheAboutBoxModalAndCentredEnterOpensTheSiteEscKeepsIt)
+{
+    Start();
+    QPointer<TAbout1> seen;
+    bool ran = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* box = qobject_cast<TAbout1*>(QApplication::activeModalWidget());
+        seen = box;
+        if (!box)
+            return;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_TRUE(box->isModal());
+        EXPECT_EQ(box->parentWidget(), form.get());
+        const QPoint offset = box->frameGeometry().center() - form->frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << ',' << offset.y();
+        EXPECT_EQ(Focused(), box->Button1);
+
+        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        QTest::qWait(20);
+        EXPECT_EQ(opened, QList<QUrl> { WebsiteUrl() });
+        EXPECT_TRUE(box->isVisible());
+        QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+        QTest::qWait(50);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), box);
+
+        // The focus timer leaves the box's button alone, even with the pointer over the article.
+        QCursor::setPos(form->Emb->mapToGlobal(QPoint(form->Emb->width() / 2, form->Emb->height() / 2)));
+        QSignalSpy ticks(form->TimerFocusWB, &QTimer::timeout);
+        EXPECT_TRUE(uitest::WaitUntil([&] { return ticks.count() >= 2; }, 5000));
+        EXPECT_EQ(Focused(), box->Button1);
+        ran = true;
+        box->close();
+    });
+    // Whatever goes wrong, the modal loop must not hang the run.
+    QTimer::singleShot(30000, form.get(), [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    QTest::mouseClick(form->SpeedButtonHelp, Qt::LeftButton);
+    EXPECT_TRUE(ran) << "no About box came up";
+    EXPECT_TRUE(seen.isNull()) << "the box outlived its closing";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// ---- the history drop-down ----
+
+TEST_F(MainFormLookupTest, PickingAHistoryEntryLooksItUp)
+{
+    Start();
+    DoubleClickWord("cat");
+    ASSERT_EQ(ShownHeadword(), QStringLiteral("КОТ"));
+    SearchBox* box = form->ComboBox1;
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    ASSERT_TRUE(uitest::WaitUntil([view] { return view->isVisible(); }, 5000));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    ASSERT_TRUE(uitest::WaitUntil([view] { return !view->isVisible(); }, 5000));
+    EXPECT_EQ(box->Text(), QStringLiteral("АЗБУКА"));
+    EXPECT_EQ(form->CurrentHeadword, QStringLiteral("АЗБУКА"));
+    EXPECT_EQ(ShownHeadword(), QStringLiteral("АЗБУКА"));
+    EXPECT_EQ(form->StringGrid1->Row(), 0);
+    // A pick records nothing.
+    EXPECT_EQ(box->Items(), QStringList { QStringLiteral("АЗБУКА") });
+}
+
+} // namespace
+} // namespace brev::ui
