@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace brev::ui {
 namespace {
 
@@ -11,6 +13,12 @@ struct GroupCase {
     QString symbols;
     std::optional<int> group;
 };
+
+// Test listings name the case, not its bytes.
+void PrintTo(const GroupCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RussianGroupTest : public ::testing::TestWithParam<GroupCase> { };
 
