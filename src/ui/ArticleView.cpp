@@ -15,6 +15,8 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
@@ -46,6 +48,29 @@ public:
             info.block(true);
     }
 };
+
+// A double-click away from any text selects nothing. Left alone, the browser selects the word or
+// mark nearest to the pointer (the closing full stop, for a double-click below the article), and
+// the double-click lookup would look that up. The test is whether the pointer lies on one of the
+// line boxes of the text node nearest to it.
+const char kNoSelectionAwayFromText[] = R"(
+document.addEventListener('mousedown', function (e) {
+    if (e.button !== 0 || e.detail < 2) return;
+    var caret = document.caretRangeFromPoint(e.clientX, e.clientY);
+    var node = caret && caret.startContainer;
+    if (node && node.nodeType === Node.TEXT_NODE) {
+        var line = document.createRange();
+        line.selectNodeContents(node);
+        var boxes = line.getClientRects();
+        for (var i = 0; i < boxes.length; ++i) {
+            var b = boxes[i];
+            if (e.clientX >= b.left && e.clientX <= b.right && e.clientY >= b.top && e.clientY <= b.bottom) return;
+        }
+    }
+    e.preventDefault();
+    window.getSelection().removeAllRanges();
+}, true);
+)";
 
 } // namespace
 
@@ -148,6 +173,13 @@ ArticleView::ArticleView(QWidget* parent)
         if (request.isUserInitiated() && IsWebAddress(request.requestedUrl()))
             OpenLink(request.requestedUrl());
     });
+    QWebEngineScript noStraySelection;
+    noStraySelection.setName(QStringLiteral("no-selection-away-from-text"));
+    noStraySelection.setSourceCode(QString::fromLatin1(kNoSelectionAwayFromText));
+    noStraySelection.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    noStraySelection.setWorldId(QWebEngineScript::ApplicationWorld);
+    noStraySelection.setRunsOnSubFrames(false);
+    page_->scripts().insert(noStraySelection);
     setPage(page_);
 
     setFocusPolicy(Qt::ClickFocus);

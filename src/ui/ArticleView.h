@@ -19,7 +19,8 @@ class PageSchemeHandler;
 // the file system: every other request is refused, and a click on an http or https link goes to
 // the user's browser instead. The browser's own context menu is replaced by a request the window
 // answers with its own menu; Ctrl+N never reaches the page; script errors stay silent; the Tab
-// key never enters the view (a click or SetFocusToDoc still gives it the focus).
+// key never enters the view (a click or SetFocusToDoc still gives it the focus); a double-click
+// away from any text selects nothing.
 class ArticleView : public QWebEngineView {
     Q_OBJECT
 public:

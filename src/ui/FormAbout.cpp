@@ -6,6 +6,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 #ifndef BREV_WEBSITE_URL
 #error "BREV_WEBSITE_URL must be set by the build"
@@ -98,9 +102,35 @@ void TAbout1::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+namespace {
+
+// Puts the box's frame centred on the main window's frame, inside the screen's free area. Where
+// the platform does not know the box's frame before a window manager has framed it, the main
+// window's frame is the estimate (none without a window manager, where Qt's fixed guess of a
+// 10 x 40 frame would leave the box off centre).
+void CentreOver(QWidget& box, const QWidget& owner)
+{
+    box.winId();  // the platform window, whose frame the platform may already know
+    QMargins frame = box.windowHandle() ? box.windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && owner.windowHandle())
+        frame = owner.windowHandle()->frameMargins();
+    QRect placed(QPoint(), box.size().grownBy(frame));
+    placed.moveCenter(owner.frameGeometry().center());
+    if (const QScreen* screen = owner.screen()) {
+        const QRect free = screen->availableGeometry();
+        placed.moveLeft(std::max(free.left(), std::min(placed.left(), free.right() + 1 - placed.width())));
+        placed.moveTop(std::max(free.top(), std::min(placed.top(), free.bottom() + 1 - placed.height())));
+    }
+    box.move(placed.topLeft());  // a window's position is that of its frame
+}
+
+}  // namespace
+
 void ShowAboutBox(QWidget* mainWindow)
 {
     auto* about = new TAbout1(mainWindow);
+    if (mainWindow)
+        CentreOver(*about, *mainWindow->window());
     about->exec();  // the result is not looked at; the dialog deletes itself on close
 }
 

@@ -146,6 +146,22 @@ TEST_F(AboutBoxTest, IsModalAndCentredOverTheMainWindow)
     EXPECT_EQ(mainButtonClicks, 1);
 }
 
+// Without a window manager's frame on the main window (as on a bare X server) the box is still
+// centred: nothing assumes a frame of some fixed size.
+TEST_F(AboutBoxTest, IsCentredOverAMainWindowWithoutAFrame)
+{
+    mainWindow->hide();
+    mainWindow->setWindowFlag(Qt::FramelessWindowHint);
+    mainWindow->setGeometry(200, 100, 640, 480);
+    mainWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.get()));
+    RunAboutBox([&](TAbout1& box) {
+        const QPoint offset = box.frameGeometry().center() - mainWindow->frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << ',' << offset.y() << " frame "
+            << box.frameGeometry().width() - box.width();
+    });
+}
+
 TEST_F(AboutBoxTest, KeysOnTheFocusedButtonOpenTheSiteOnceAndLeaveTheBoxOpen)
 {
     struct Case {

@@ -58,7 +58,7 @@ std::vector<Entry> Entries()
         + Span("sorrel", QStringLiteral("щавель")) + QStringLiteral(".<p style=\"font:8px monospace\">")
         + Span("w130", Letters130) + QStringLiteral("<br>") + Span("w131", Letters131)
         + QStringLiteral("</p><p>") + Span("padded", QStringLiteral("\t двойной щелчок  "), "white-space:pre")
-        + QStringLiteral("</p><div style=\"height:400px\"></div>");
+        + QStringLiteral("</p><p>конец.</p>");
     return {
         { QStringLiteral("АЗБУКА"), first },
         { LongHeadword,
@@ -263,14 +263,28 @@ TEST_F(MainFormLookupTest, AWordThatFindsNothingIsStillRecordedAndPutInTheBox)
 TEST_F(MainFormLookupTest, ADoubleClickOnEmptySpaceChangesNothing)
 {
     Start();
-    // Far below the text, in the empty block at the end of the article.
-    DoubleClickAt(QPoint(form->Emb->width() / 2, form->Emb->height() - 20));
-    EXPECT_TRUE(form->TimerHookMouse->isActive()) << "a double-click over the article arms the lookup";
+    // Right of a line's end, and below all the text: no word lies under the pointer, so none is
+    // selected (not even the nearest one) and nothing is looked up.
+    const QPoint places[] = { QPoint(form->Emb->width() - 15, PointIn("cat").y()),
+        QPoint(form->Emb->width() / 2, form->Emb->height() - 20) };
+    for (const QPoint& at : places) {
+        DoubleClickAt(at);
+        EXPECT_TRUE(form->TimerHookMouse->isActive()) << "a double-click over the article arms the lookup";
+        WaitForLookupTick();
+        EXPECT_EQ(form->Emb->GetSelectedText(), QString()) << at.x() << ',' << at.y();
+        EXPECT_EQ(form->ComboBox1->Text(), QString());
+        EXPECT_EQ(form->ComboBox1->ItemCount(), 0);
+        EXPECT_EQ(form->CurrentHeadword, QStringLiteral("АЗБУКА"));
+    }
+
+    // Nor does a word selected before bring itself back.
+    DoubleClickWord("sorrel");
+    ASSERT_EQ(form->ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
+    form->ComboBox1->SetText(QString());
+    DoubleClickAt(places[1]);
     WaitForLookupTick();
-    EXPECT_EQ(form->Emb->GetSelectedText(), QString());
     EXPECT_EQ(form->ComboBox1->Text(), QString());
-    EXPECT_EQ(form->ComboBox1->ItemCount(), 0);
-    EXPECT_EQ(form->CurrentHeadword, QStringLiteral("АЗБУКА"));
+    EXPECT_EQ(form->ComboBox1->ItemCount(), 1);
 }
 
 TEST_F(MainFormLookupTest, ASecondDoubleClickBeforeTheTickMakesNoSecondLookup)
