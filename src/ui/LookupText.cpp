@@ -1,21 +1,12 @@
 #include "LookupText.h"
 
-namespace brev::ui {
+#include "dictionary/Search.h"
 
-QStringView TrimBlanksAndControls(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 0x20)
-        --end;
-    return text.sliced(begin, end - begin);
-}
+namespace brev::ui {
 
 std::optional<QString> WordToLookUp(QStringView selection)
 {
-    const QStringView word = TrimBlanksAndControls(selection);
+    const QStringView word = brev::TrimControl(selection);
     if (word.isEmpty() || word.size() > MaxLookupLength)
         return std::nullopt;
     return word.toString();

@@ -23,19 +23,7 @@ namespace {
 // Runs a script in the page and waits for its value.
 QVariant RunJs(ArticleView& view, const QString& script)
 {
-    QVariant result;
-    bool done = false;
-    QEventLoop loop;
-    view.page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec();
-    EXPECT_TRUE(done) << "script did not answer: " << script.toStdString();
-    return result;
+    return uitest::RunJavaScript(view.page(), script);
 }
 
 class ArticleViewTest : public ::testing::Test {

@@ -3,6 +3,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QVariant>
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
 
 namespace brev::uitest {
 
@@ -21,6 +25,24 @@ template <typename Condition> bool WaitUntil(Condition&& condition, int timeoutM
         loop.exec();
     }
     return true;
+}
+
+// Runs a script in the page and waits, dispatching events, for its value.
+inline QVariant RunJavaScript(QWebEnginePage* page, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    QEventLoop loop;
+    page->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!done)
+        loop.exec();
+    EXPECT_TRUE(done) << "script did not answer: " << script.toStdString();
+    return result;
 }
 
 } // namespace brev::uitest

@@ -1,4 +1,5 @@
 #include "ui/LookupText.h"
+#include "dictionary/Search.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TEST(LookupText, TrimsCodeUnitsUpToSpaceAtBothEndsOnly)
         {QString(), QString()},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TrimBlanksAndControls(c.text).toString(), c.trimmed) << c.text.toStdString();
+        EXPECT_EQ(brev::TrimControl(c.text).toString(), c.trimmed) << c.text.toStdString();
 }
 
 TEST(LookupText, LooksUpNonEmptySelectionsOfAtMost130CodeUnits)

@@ -113,22 +113,7 @@ protected:
         loop.exec();
     }
 
-    QVariant RunJs(const QString& script)
-    {
-        QVariant result;
-        bool done = false;
-        QEventLoop loop;
-        form->Emb->page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-            loop.quit();
-        });
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        if (!done)
-            loop.exec();
-        EXPECT_TRUE(done) << "script did not answer: " << script.toStdString();
-        return result;
-    }
+    QVariant RunJs(const QString& script) { return uitest::RunJavaScript(form->Emb->page(), script); }
 
     // The headword in bold at the start of the article on show, once the last page requested is
     // the one on show.

@@ -102,21 +102,7 @@ protected:
         ASSERT_TRUE(form->FormShown) << messages.join(u'\n').toStdString();
     }
 
-    QVariant RunJs(const QString& script)
-    {
-        QVariant result;
-        bool done = false;
-        QEventLoop loop;
-        form->Emb->page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-            loop.quit();
-        });
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        if (!done)
-            loop.exec();
-        return result;
-    }
+    QVariant RunJs(const QString& script) { return uitest::RunJavaScript(form->Emb->page(), script); }
 
     // The headword in bold at the start of the article on show.
     QString ShownHeadword()
