@@ -186,10 +186,10 @@ private:
         const QStringView inside = line_.sliced(i_ + 1, end - i_ - 1).trimmed();
         i_ = end;
         const bool closing = inside.startsWith(u'/');
-        const QStringView spec = closing ? inside.sliced(1).trimmed() : inside;
-        const qsizetype blank = spec.indexOf(u' ');
-        QString name = (blank < 0 ? spec : spec.first(blank)).toString();
-        const QStringView argument = blank < 0 ? QStringView() : spec.sliced(blank + 1).trimmed();
+        const QStringView tag = closing ? inside.sliced(1).trimmed() : inside;
+        const qsizetype blank = tag.indexOf(u' ');
+        QString name = (blank < 0 ? tag : tag.first(blank)).toString();
+        const QStringView argument = blank < 0 ? QStringView() : tag.sliced(blank + 1).trimmed();
         if (name.size() == 2 && name[0] == u'm' && name[1].isDigit())
             name = QStringLiteral("m") + name[1];
         const QString family = name.startsWith(u'm') && name.size() <= 2 ? QStringLiteral("m") : name;

@@ -4,7 +4,10 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QVariant>
+#include <QSignalSpy>
 #include <QWebEnginePage>
+
+#include "ui/ArticleView.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,19 @@ inline QVariant RunJavaScript(QWebEnginePage* page, const QString& script)
         loop.exec();
     EXPECT_TRUE(done) << "script did not answer: " << script.toStdString();
     return result;
+}
+
+// The bold text at the start of the article on show (its headword), once the page last requested
+// is the one on show; "<no page>" when none comes.
+inline QString ShownHeadword(ui::ArticleView* view)
+{
+    // A real event loop, not a polling wait: the web engine's work passes through this thread.
+    QSignalSpy shown(view, &ui::ArticleView::PageShown);
+    if (!view->PageReady() && !shown.wait(15000))
+        return QStringLiteral("<no page>");
+    return RunJavaScript(view->page(),
+                         QStringLiteral("(function(){var b=document.querySelector('b');return b?b.textContent:'';})()"))
+        .toString();
 }
 
 } // namespace brev::uitest

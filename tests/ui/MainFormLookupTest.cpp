@@ -115,16 +115,8 @@ protected:
 
     QVariant RunJs(const QString& script) { return uitest::RunJavaScript(form->Emb->page(), script); }
 
-    // The headword in bold at the start of the article on show, once the last page requested is
-    // the one on show.
-    QString ShownHeadword()
-    {
-        QSignalSpy shown(form->Emb, &ArticleView::PageShown);
-        if (!form->Emb->PageReady() && !shown.wait(15000))
-            return QStringLiteral("<no page>");
-        return RunJs(QStringLiteral("(function(){var b=document.querySelector('b');return b?b.textContent:'';})()"))
-            .toString();
-    }
+    // The headword in bold at the start of the article on show.
+    QString ShownHeadword() { return uitest::ShownHeadword(form->Emb); }
 
     // A point of an element, in the view's coordinates: `dx` pixels from its left edge, half way
     // down (the centre when dx is negative).

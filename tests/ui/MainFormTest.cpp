@@ -105,15 +105,7 @@ protected:
     QVariant RunJs(const QString& script) { return uitest::RunJavaScript(form->Emb->page(), script); }
 
     // The headword in bold at the start of the article on show.
-    QString ShownHeadword()
-    {
-        // A real event loop, not a polling wait: the web engine's work passes through this thread.
-        QSignalSpy shown(form->Emb, &ArticleView::PageShown);
-        if (!form->Emb->PageReady() && !shown.wait(15000))
-            return QStringLiteral("<no page>");
-        return RunJs(QStringLiteral("(function(){var b=document.querySelector('b');return b?b.textContent:'';})()"))
-            .toString();
-    }
+    QString ShownHeadword() { return uitest::ShownHeadword(form->Emb); }
 
     // Types characters, Cyrillic ones included, as key presses with their text.
     void Type(const QString& text, Qt::KeyboardModifiers mods = {})
