@@ -108,15 +108,15 @@ void BuildMillionEntries(benchmark::State& state)
     for (auto _ : state) {
         const double b = BuildSeconds(f);
         const QString base = f.output + QStringLiteral("/brev/brev");
-        const std::vector<qint64> sizes = {FileSize(base + QStringLiteral(".ogl")), FileSize(base + QStringLiteral(".uvs")),
-                                           FileSize(base + QStringLiteral(".dvc"))};
+        const std::vector<qint64> sizes = { FileSize(base + QStringLiteral(".ogl")),
+            FileSize(base + QStringLiteral(".uvs")), FileSize(base + QStringLiteral(".dvc")) };
         const double c = CopySeconds(f, sizes);
         state.SetIterationTime(b);
         build += b;
         copy += c;
         // Each run on its own as well: on a shared machine the spread says how far to trust the sum.
         std::printf("run %zu: build %.3f s, read input + write output %.3f s, ratio %.2f\n", size_t(runs.size() + 1), b,
-                    c, b / c);
+            c, b / c);
         runs.push_back(b / c);
     }
     g_ratio = build / copy;
@@ -128,7 +128,7 @@ void BuildMillionEntries(benchmark::State& state)
 }
 BENCHMARK(BuildMillionEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

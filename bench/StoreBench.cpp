@@ -29,8 +29,8 @@ const TempDictionary& MillionEntries()
             headword += letters[i * letters.size() / kEntries];
             for (int k = 0; k < 6 + int(random() % 6); ++k)
                 headword += letters[random() % letters.size()];
-            entries.push_back({headword, headword.toLower() + QStringLiteral(" — толкование слова, ") +
-                                             QString(int(random() % 200), u'ж')});
+            entries.push_back({ headword,
+                headword.toLower() + QStringLiteral(" — толкование слова, ") + QString(int(random() % 200), u'ж') });
         }
         return TempDictionary(entries);
     }();
@@ -67,7 +67,7 @@ void ReadArticleRandom(benchmark::State& state)
 }
 BENCHMARK(ReadArticleRandom)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

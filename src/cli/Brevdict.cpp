@@ -108,11 +108,12 @@ int Check(Streams io)
     if (!file.open(QIODevice::ReadOnly))
         throw EMMFError(QStringLiteral("Ошибка открытия файла"));
     const uchar* bytes = file.map(0, file.size());
-    const QByteArrayView view = bytes ? QByteArrayView(reinterpret_cast<const char*>(bytes), file.size())
-                                      : QByteArrayView();
+    const QByteArrayView view
+        = bytes ? QByteArrayView(reinterpret_cast<const char*>(bytes), file.size()) : QByteArrayView();
     const qint64 problems = CheckDictionary(d, view, [&](const Problem& p) {
-        Write(io.out, (p.entry >= 0 ? QStringLiteral("entry %1: ").arg(p.entry) : QStringLiteral("letter index: ")) +
-                          p.message + u'\n');
+        Write(io.out,
+            (p.entry >= 0 ? QStringLiteral("entry %1: ").arg(p.entry) : QStringLiteral("letter index: ")) + p.message
+                + u'\n');
     });
     if (problems > 0) {
         Write(io.err, QStringLiteral("%1 problem(s) found\n").arg(problems));
@@ -121,7 +122,7 @@ int Check(Streams io)
     return ExitOk;
 }
 
-}  // namespace
+} // namespace
 
 QString UsageText()
 {
@@ -182,10 +183,10 @@ int Run(const QStringList& args, Streams io)
         const char16_t* name;
         int arguments;
     };
-    static constexpr Command kCommands[] = {{u"list", 0}, {u"check", 0},   {u"find", 1},
-                                            {u"lookup", 1}, {u"article", 1}, {u"page", 1}};
-    const auto known = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                    [&](const Command& c) { return command == QStringView(c.name); });
+    static constexpr Command kCommands[]
+        = { { u"list", 0 }, { u"check", 0 }, { u"find", 1 }, { u"lookup", 1 }, { u"article", 1 }, { u"page", 1 } };
+    const auto known = std::find_if(
+        std::begin(kCommands), std::end(kCommands), [&](const Command& c) { return command == QStringView(c.name); });
     const auto usage = [&](const QString& why) {
         Write(io.err, QStringLiteral("brevdict: %1\n\n").arg(why) + UsageText());
         return ExitUsage;
@@ -222,4 +223,4 @@ int Run(const QStringList& args, Streams io)
     }
 }
 
-}  // namespace brev::cli
+} // namespace brev::cli

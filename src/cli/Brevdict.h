@@ -8,8 +8,8 @@ namespace brev::cli {
 
 // Exit codes of brevdict.
 inline constexpr int ExitOk = 0;
-inline constexpr int ExitNoMatch = 1;  // find and lookup found nothing; check found problems
-inline constexpr int ExitFailure = 2;  // the store raised
+inline constexpr int ExitNoMatch = 1; // find and lookup found nothing; check found problems
+inline constexpr int ExitFailure = 2; // the store raised
 inline constexpr int ExitUsage = 64;
 
 struct Streams {
@@ -24,4 +24,4 @@ int Run(const QStringList& args, Streams io);
 
 QString UsageText();
 
-}  // namespace brev::cli
+} // namespace brev::cli

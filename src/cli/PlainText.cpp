@@ -10,18 +10,42 @@ namespace {
 const QHash<QString, char16_t>& NamedEntities()
 {
     static const QHash<QString, char16_t> entities = {
-        {QStringLiteral("amp"), u'&'},     {QStringLiteral("lt"), u'<'},       {QStringLiteral("gt"), u'>'},
-        {QStringLiteral("quot"), u'"'},    {QStringLiteral("apos"), u'\''},    {QStringLiteral("nbsp"), 0x00A0},
-        {QStringLiteral("shy"), 0x00AD},   {QStringLiteral("ndash"), 0x2013},  {QStringLiteral("mdash"), 0x2014},
-        {QStringLiteral("laquo"), 0x00AB}, {QStringLiteral("raquo"), 0x00BB},  {QStringLiteral("hellip"), 0x2026},
-        {QStringLiteral("bdquo"), 0x201E}, {QStringLiteral("ldquo"), 0x201C},  {QStringLiteral("rdquo"), 0x201D},
-        {QStringLiteral("lsquo"), 0x2018}, {QStringLiteral("rsquo"), 0x2019},  {QStringLiteral("copy"), 0x00A9},
-        {QStringLiteral("reg"), 0x00AE},   {QStringLiteral("deg"), 0x00B0},    {QStringLiteral("middot"), 0x00B7},
-        {QStringLiteral("sect"), 0x00A7},  {QStringLiteral("acute"), 0x00B4},  {QStringLiteral("times"), 0x00D7},
-        {QStringLiteral("minus"), 0x2212}, {QStringLiteral("bull"), 0x2022},   {QStringLiteral("thinsp"), 0x2009},
-        {QStringLiteral("ensp"), 0x2002},  {QStringLiteral("emsp"), 0x2003},   {QStringLiteral("para"), 0x00B6},
-        {QStringLiteral("frac12"), 0x00BD}, {QStringLiteral("rarr"), 0x2192},  {QStringLiteral("larr"), 0x2190},
-        {QStringLiteral("uarr"), 0x2191},  {QStringLiteral("darr"), 0x2193},   {QStringLiteral("euro"), 0x20AC},
+        { QStringLiteral("amp"), u'&' },
+        { QStringLiteral("lt"), u'<' },
+        { QStringLiteral("gt"), u'>' },
+        { QStringLiteral("quot"), u'"' },
+        { QStringLiteral("apos"), u'\'' },
+        { QStringLiteral("nbsp"), 0x00A0 },
+        { QStringLiteral("shy"), 0x00AD },
+        { QStringLiteral("ndash"), 0x2013 },
+        { QStringLiteral("mdash"), 0x2014 },
+        { QStringLiteral("laquo"), 0x00AB },
+        { QStringLiteral("raquo"), 0x00BB },
+        { QStringLiteral("hellip"), 0x2026 },
+        { QStringLiteral("bdquo"), 0x201E },
+        { QStringLiteral("ldquo"), 0x201C },
+        { QStringLiteral("rdquo"), 0x201D },
+        { QStringLiteral("lsquo"), 0x2018 },
+        { QStringLiteral("rsquo"), 0x2019 },
+        { QStringLiteral("copy"), 0x00A9 },
+        { QStringLiteral("reg"), 0x00AE },
+        { QStringLiteral("deg"), 0x00B0 },
+        { QStringLiteral("middot"), 0x00B7 },
+        { QStringLiteral("sect"), 0x00A7 },
+        { QStringLiteral("acute"), 0x00B4 },
+        { QStringLiteral("times"), 0x00D7 },
+        { QStringLiteral("minus"), 0x2212 },
+        { QStringLiteral("bull"), 0x2022 },
+        { QStringLiteral("thinsp"), 0x2009 },
+        { QStringLiteral("ensp"), 0x2002 },
+        { QStringLiteral("emsp"), 0x2003 },
+        { QStringLiteral("para"), 0x00B6 },
+        { QStringLiteral("frac12"), 0x00BD },
+        { QStringLiteral("rarr"), 0x2192 },
+        { QStringLiteral("larr"), 0x2190 },
+        { QStringLiteral("uarr"), 0x2191 },
+        { QStringLiteral("darr"), 0x2193 },
+        { QStringLiteral("euro"), 0x20AC },
     };
     return entities;
 }
@@ -29,10 +53,24 @@ const QHash<QString, char16_t>& NamedEntities()
 bool BreaksLine(QStringView tagName)
 {
     static const QStringList names = {
-        QStringLiteral("br"), QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("li"), QStringLiteral("tr"),
-        QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),  QStringLiteral("h4"), QStringLiteral("h5"),
-        QStringLiteral("h6"), QStringLiteral("ul"), QStringLiteral("ol"),  QStringLiteral("table"),
-        QStringLiteral("blockquote"), QStringLiteral("dd"), QStringLiteral("dt"), QStringLiteral("hr"),
+        QStringLiteral("br"),
+        QStringLiteral("p"),
+        QStringLiteral("div"),
+        QStringLiteral("li"),
+        QStringLiteral("tr"),
+        QStringLiteral("h1"),
+        QStringLiteral("h2"),
+        QStringLiteral("h3"),
+        QStringLiteral("h4"),
+        QStringLiteral("h5"),
+        QStringLiteral("h6"),
+        QStringLiteral("ul"),
+        QStringLiteral("ol"),
+        QStringLiteral("table"),
+        QStringLiteral("blockquote"),
+        QStringLiteral("dd"),
+        QStringLiteral("dt"),
+        QStringLiteral("hr"),
     };
     for (const QString& n : names)
         if (tagName.compare(n, Qt::CaseInsensitive) == 0)
@@ -65,7 +103,7 @@ bool DecodeEntity(QStringView text, qsizetype at, QString* out, qsizetype* used)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 QString HtmlToPlainText(QStringView html)
 {
@@ -150,4 +188,4 @@ QString HtmlToPlainText(QStringView html)
     return out;
 }
 
-}  // namespace brev::cli
+} // namespace brev::cli

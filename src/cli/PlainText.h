@@ -10,4 +10,4 @@ namespace brev::cli {
 // to one. Script and style content is dropped.
 QString HtmlToPlainText(QStringView html);
 
-}  // namespace brev::cli
+} // namespace brev::cli

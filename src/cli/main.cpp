@@ -10,5 +10,5 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    return brev::cli::Run(args, {std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1});
+    return brev::cli::Run(args, { std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1 });
 }

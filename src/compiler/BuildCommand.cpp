@@ -27,7 +27,7 @@ void Write(std::ostream& s, const QString& text)
     s.flush();
 }
 
-}  // namespace
+} // namespace
 
 QString BuildUsageText()
 {
@@ -73,8 +73,8 @@ int RunBuild(const QStringList& args, std::ostream& out, std::ostream& err)
             return usage(QStringLiteral("unknown option %1").arg(a));
         }
     }
-    static const QStringList kFormats = {QStringLiteral("tsv"), QStringLiteral("dsl"), QStringLiteral("stardict"),
-                                         QStringLiteral("dictd")};
+    static const QStringList kFormats
+        = { QStringLiteral("tsv"), QStringLiteral("dsl"), QStringLiteral("stardict"), QStringLiteral("dictd") };
     if (from.isEmpty())
         return usage(QStringLiteral("--from is required"));
     if (!kFormats.contains(from))
@@ -115,12 +115,13 @@ int RunBuild(const QStringList& args, std::ostream& out, std::ostream& err)
         const BuildSummary summary = builder.Write(output, options);
         if (showProgress)
             Write(err, QStringLiteral("\r\x1b[K"));
-        Write(out, QStringLiteral("built %1%2: %3 entries, article file %4 bytes%5\n")
-                       .arg(QDir(output).filePath(QStringLiteral("brev")),
-                            title.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(title))
-                       .arg(summary.entries)
-                       .arg(summary.articleFileBytes)
-                       .arg(index ? QStringLiteral(", with letter index") : QString()));
+        Write(out,
+            QStringLiteral("built %1%2: %3 entries, article file %4 bytes%5\n")
+                .arg(QDir(output).filePath(QStringLiteral("brev")),
+                    title.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(title))
+                .arg(summary.entries)
+                .arg(summary.articleFileBytes)
+                .arg(index ? QStringLiteral(", with letter index") : QString()));
         return kOk;
     } catch (const Exception& e) {
         if (showProgress)
@@ -130,4 +131,4 @@ int RunBuild(const QStringList& args, std::ostream& out, std::ostream& err)
     }
 }
 
-}  // namespace brev
+} // namespace brev

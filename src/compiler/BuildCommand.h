@@ -13,4 +13,4 @@ int RunBuild(const QStringList& args, std::ostream& out, std::ostream& err);
 
 QString BuildUsageText();
 
-}  // namespace brev
+} // namespace brev

@@ -11,4 +11,4 @@ public:
     using Exception::Exception;
 };
 
-}  // namespace brev
+} // namespace brev

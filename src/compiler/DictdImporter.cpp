@@ -11,7 +11,7 @@ namespace brev {
 
 qint64 DecodeDictdNumber(QStringView text)
 {
-    if (text.isEmpty() || text.size() > 10)  // 10 digits: 60 bits
+    if (text.isEmpty() || text.size() > 10) // 10 digits: 60 bits
         return -1;
     qint64 value = 0;
     for (QChar c : text) {
@@ -44,7 +44,8 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
     if (!QFileInfo(dictPath).isFile())
         dictPath = base + QStringLiteral(".dict");
     if (!QFileInfo(dictPath).isFile())
-        throw BuildError(QStringLiteral("%1: no %2.dict or %2.dict.dz beside it").arg(indexPath, QFileInfo(base).fileName()));
+        throw BuildError(
+            QStringLiteral("%1: no %2.dict or %2.dict.dz beside it").arg(indexPath, QFileInfo(base).fileName()));
 
     const QString index = DecodeUtf8Strict(ReadInputFile(indexPath), indexPath);
     const QByteArray dict = ReadInputFile(dictPath);
@@ -75,7 +76,7 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
         if (word.startsWith(u"00-database-") || word.startsWith(u"00database"))
             continue;
         QStringView lengthText = line.sliced(tab2 + 1);
-        const qsizetype tab3 = lengthText.indexOf(u'\t');  // some indexes add the original spelling
+        const qsizetype tab3 = lengthText.indexOf(u'\t'); // some indexes add the original spelling
         if (tab3 >= 0)
             lengthText = lengthText.first(tab3);
         const qint64 offset = DecodeDictdNumber(line.sliced(tab1 + 1, tab2 - tab1 - 1));
@@ -93,4 +94,4 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
     }
 }
 
-}  // namespace brev
+} // namespace brev

@@ -16,4 +16,4 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder);
 // when the text is empty, holds another character or does not fit in 63 bits.
 qint64 DecodeDictdNumber(QStringView text);
 
-}  // namespace brev
+} // namespace brev

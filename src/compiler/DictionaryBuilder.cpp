@@ -33,7 +33,7 @@ const std::array<char16_t, 65536>& CapitalTable()
         for (int c = 0; c < 65536; ++c)
             all[c] = QChar(char16_t(c));
         const QString upper = ReplaceYo(UpperCaseUnits(all));
-        std::array<char16_t, 65536> t{};
+        std::array<char16_t, 65536> t {};
         for (int c = 0; c < 65536; ++c)
             t[c] = upper[c].unicode();
         return t;
@@ -60,7 +60,7 @@ bool IsEscaped(uchar next)
 }
 
 struct Utf8Scan {
-    qint64 units = 0;  // UTF-16 code units the text decodes to
+    qint64 units = 0; // UTF-16 code units the text decodes to
     bool valid = true;
     bool nul = false;
 };
@@ -112,28 +112,28 @@ Utf8Scan ScanUtf8(const uchar* p, const uchar* end, bool escapes)
         } else if (b >= 0xC2 && b <= 0xDF) {
             const qsizetype run = TwoByteRun(p, end);
             if (run == 0)
-                return {units, false, scan.nul};
+                return { units, false, scan.nul };
             p += run;
             units += run / 2;
         } else if (b >= 0xE0 && b <= 0xEF) {
             if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
-                return {units, false, scan.nul};
+                return { units, false, scan.nul };
             const char32_t c = char32_t(b & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
             if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
-                return {units, false, scan.nul};
+                return { units, false, scan.nul };
             p += 3;
             ++units;
         } else if (b >= 0xF0 && b <= 0xF4) {
             if (end - p < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
-                return {units, false, scan.nul};
-            const char32_t c = char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 |
-                               (p[3] & 0x3F);
+                return { units, false, scan.nul };
+            const char32_t c
+                = char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
             if (c < 0x10000 || c > 0x10FFFF)
-                return {units, false, scan.nul};
+                return { units, false, scan.nul };
             p += 4;
             units += 2;
         } else {
-            return {units, false, scan.nul};
+            return { units, false, scan.nul };
         }
     }
     scan.units = units;
@@ -174,9 +174,9 @@ char16_t* DecodeUtf8(const uchar* p, const uchar* end, bool escapes, char16_t* o
                 p += 2;
             }
             if (p < end && (*p & 0xE0) == 0xC0)
-                break;  // cut short: only a changed file has that
+                break; // cut short: only a changed file has that
             if (p < end && *p >= 0x80 && *p < 0xC0) {
-                *out++ = u'\uFFFD';  // likewise
+                *out++ = u'\uFFFD'; // likewise
                 ++p;
             }
         } else if (b < 0xF0) {
@@ -187,8 +187,9 @@ char16_t* DecodeUtf8(const uchar* p, const uchar* end, bool escapes, char16_t* o
         } else {
             if (end - p < 4)
                 break;
-            const char32_t c = (char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 |
-                                (p[3] & 0x3F)) - 0x10000;
+            const char32_t c
+                = (char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F))
+                - 0x10000;
             out[0] = char16_t(0xD800 + ((c >> 10) & 0x3FF));
             out[1] = char16_t(0xDC00 + (c & 0x3FF));
             out += 2;
@@ -217,7 +218,9 @@ void AdviseHugePages(void* data, size_t bytes)
 // One output file under a temporary name beside its final one.
 class PendingFile {
 public:
-    PendingFile(const QString& finalPath) : finalPath_(finalPath), file_(finalPath + QStringLiteral(".XXXXXX"))
+    PendingFile(const QString& finalPath)
+        : finalPath_(finalPath)
+        , file_(finalPath + QStringLiteral(".XXXXXX"))
     {
         if (!file_.open())
             throw BuildError(QStringLiteral("%1: cannot create: %2").arg(finalPath_, file_.errorString()));
@@ -233,15 +236,17 @@ public:
     {
         if (!file_.flush())
             throw BuildError(QStringLiteral("%1: cannot write: %2").arg(finalPath_, file_.errorString()));
-        file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                             QFileDevice::ReadOther);
+        file_.setPermissions(
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         file_.close();
     }
 
     void MoveIntoPlace()
     {
-        if (std::rename(QFile::encodeName(file_.fileName()).constData(), QFile::encodeName(finalPath_).constData()) != 0)
-            throw BuildError(QStringLiteral("%1: cannot rename into place: %2").arg(finalPath_, QString::fromLocal8Bit(std::strerror(errno))));
+        if (std::rename(QFile::encodeName(file_.fileName()).constData(), QFile::encodeName(finalPath_).constData())
+            != 0)
+            throw BuildError(QStringLiteral("%1: cannot rename into place: %2")
+                                 .arg(finalPath_, QString::fromLocal8Bit(std::strerror(errno))));
         file_.setAutoRemove(false);
     }
 
@@ -253,7 +258,11 @@ private:
 // UTF-16LE text on its way to a file, written a large piece at a time.
 class UnitBuffer {
 public:
-    explicit UnitBuffer(PendingFile& file) : file_(file), data_(kCapacity) {}
+    explicit UnitBuffer(PendingFile& file)
+        : file_(file)
+        , data_(kCapacity)
+    {
+    }
 
     // Room for `units` more code units; Commit says how far they were used.
     char16_t* Room(qsizetype units)
@@ -299,12 +308,12 @@ struct IndexAccumulator {
     IndexAccumulator()
     {
         for (int s = 0; s < SlotCount; ++s)
-            SlotRange(index, s) = {-1, -1};
+            SlotRange(index, s) = { -1, -1 };
     }
     void Add(QStringView stored, qint32 i)
     {
         const HeadwordSlots where = SlotsOf(stored);
-        for (int s : {where.first, where.rest}) {
+        for (int s : { where.first, where.rest }) {
             LetterRange& r = SlotRange(index, s);
             if (r.First == -1)
                 r.First = i;
@@ -313,7 +322,7 @@ struct IndexAccumulator {
     }
 };
 
-}  // namespace
+} // namespace
 
 QString DictionaryBuilder::StoredHeadword(QStringView spelled)
 {
@@ -327,7 +336,7 @@ QString DictionaryBuilder::StoredHeadword(QStringView spelled)
 
 int DictionaryBuilder::AddSource(const QString& path, Unit unit)
 {
-    sources_.push_back({path, unit});
+    sources_.push_back({ path, unit });
     return int(sources_.size()) - 1;
 }
 
@@ -347,7 +356,7 @@ void DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
     text_.append(separator);
     text_.append(body);
     const QStringView article = QStringView(text_).sliced(start);
-    Item item{};
+    Item item {};
     item.article = start;
     item.length = article.size();
     item.number = number;
@@ -374,15 +383,13 @@ int DictionaryBuilder::AdoptUtf8(std::unique_ptr<InputBytes> input)
 }
 
 void DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype headBytes, qsizetype bodyStart,
-                                       qsizetype bodyBytes, int source, qint64 number)
+    qsizetype bodyBytes, int source, qint64 number)
 {
     const QByteArrayView bytes = AdoptedBytes(block);
     Q_ASSERT(headStart >= 0 && headBytes >= 0 && headStart + headBytes <= bytes.size());
     Q_ASSERT(bodyStart >= 0 && bodyBytes >= 0 && bodyStart + bodyBytes <= bytes.size());
     const auto* base = reinterpret_cast<const uchar*>(bytes.data());
-    const auto notUtf8 = [&] {
-        throw BuildError(QStringLiteral("%1: not valid UTF-8").arg(Where(source, number)));
-    };
+    const auto notUtf8 = [&] { throw BuildError(QStringLiteral("%1: not valid UTF-8").arg(Where(source, number))); };
     const Utf8Scan head = ScanUtf8(base + headStart, base + headStart + headBytes, false);
     if (!head.valid)
         notUtf8();
@@ -391,7 +398,7 @@ void DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype
     const Utf8Scan body = ScanUtf8(base + bodyStart, base + bodyStart + bodyBytes, true);
     if (!body.valid)
         notUtf8();
-    Item item{};
+    Item item {};
     item.article = headStart;
     item.length = head.units + 1 + body.units;
     item.body = bodyStart;
@@ -424,9 +431,11 @@ void DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item it
             if (c == u'\n' || c == u'\r')
                 fail(QStringLiteral("headword \"%1\" contains a line break").arg(shown.simplified()));
             if (c == 0x2030)
-                fail(QStringLiteral("headword \"%1\" contains U+2030, which separates the word list's fields").arg(shown));
+                fail(QStringLiteral("headword \"%1\" contains U+2030, which separates the word list's fields")
+                         .arg(shown));
             if (c == u'<')
-                fail(QStringLiteral("headword \"%1\" contains '<', which would start markup in its article").arg(shown));
+                fail(
+                    QStringLiteral("headword \"%1\" contains '<', which would start markup in its article").arg(shown));
             fail(QStringLiteral("headword \"%1\" contains the control character U+%2")
                      .arg(shown.simplified())
                      .arg(uint(c), 4, 16, QChar(u'0')));
@@ -494,8 +503,8 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
     order.reserve(items_.size());
     AdviseHugePages(order.data(), order.capacity() * sizeof(Sortable));
     for (size_t i = 0; i < items_.size(); ++i) {
-        const OrderKey key{items_[i].order, items_[i].mark};
-        order.push_back({OrderPrefixOf(Head(items_[i]), key, 0), OrderPrefixOf(Head(items_[i]), key, 1), quint32(i)});
+        const OrderKey key { items_[i].order, items_[i].mark };
+        order.push_back({ OrderPrefixOf(Head(items_[i]), key, 0), OrderPrefixOf(Head(items_[i]), key, 1), quint32(i) });
     }
     std::sort(order.begin(), order.end(), [this](const Sortable& a, const Sortable& b) {
         if (a.prefix != b.prefix)
@@ -504,7 +513,7 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
             return a.next < b.next;
         const Item& x = items_[a.index];
         const Item& y = items_[b.index];
-        const int c = OrderCompare(Head(x), {x.order, x.mark}, Head(y), {y.order, y.mark});
+        const int c = OrderCompare(Head(x), { x.order, x.mark }, Head(y), { y.order, y.mark });
         return c != 0 ? c < 0 : a.index < b.index;
     });
 
@@ -519,7 +528,7 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
     summary.entries = qint64(items_.size());
     UnitBuffer articles(articleFile);
     UnitBuffer lines(wordListFile);
-    for (UnitBuffer* buffer : {&articles, &lines}) {
+    for (UnitBuffer* buffer : { &articles, &lines }) {
         char16_t* mark = buffer->Room(1);
         *mark = 0xFEFF;
         buffer->Commit(mark + 1);
@@ -631,4 +640,4 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
     return summary;
 }
 
-}  // namespace brev
+} // namespace brev

@@ -58,7 +58,7 @@ public:
     // headword, a blank and the body. Raises BuildError as Add does, and for bytes that are not
     // UTF-8.
     void AddEscapedUtf8(int block, qsizetype headStart, qsizetype headBytes, qsizetype bodyStart, qsizetype bodyBytes,
-                        int source, qint64 number);
+        int source, qint64 number);
 
     // Makes room for this many more entries at once, which spares copying the table as it grows.
     void Reserve(qint64 more);
@@ -82,17 +82,17 @@ public:
 
 private:
     struct Item {
-        qint64 head;     // in heads_
-        qint64 article;  // in text_, or the headword's first byte in utf8_[block]
-        qint64 length;   // code units of the article
-        qint64 body;     // UTF-8: the body's first byte and its size
+        qint64 head; // in heads_
+        qint64 article; // in text_, or the headword's first byte in utf8_[block]
+        qint64 length; // code units of the article
+        qint64 body; // UTF-8: the body's first byte and its size
         qint64 bodyBytes;
         qint64 number;
-        qint32 headLength;  // code units
-        qint32 headBytes;   // UTF-8
+        qint32 headLength; // code units
+        qint32 headBytes; // UTF-8
         qint32 source;
-        qint32 block;  // -1: the article is UTF-16 in text_; else UTF-8 in utf8_[block]
-        quint8 order;  // OrderKey::block
+        qint32 block; // -1: the article is UTF-16 in text_; else UTF-8 in utf8_[block]
+        quint8 order; // OrderKey::block
         quint8 mark;
     };
     struct Source {
@@ -109,10 +109,10 @@ private:
     std::vector<Source> sources_;
     std::vector<Item> items_;
     QString heads_;
-    QString text_;  // the articles that Add copies
+    QString text_; // the articles that Add copies
     std::vector<std::unique_ptr<InputBytes>> utf8_;
-    QString spelled_;  // AddEscapedUtf8's decoded headword
+    QString spelled_; // AddEscapedUtf8's decoded headword
     std::function<void(const QString&)> addProgress_;
 };
 
-}  // namespace brev
+} // namespace brev

@@ -76,7 +76,7 @@ bool SafeColour(QStringView colour)
 
 bool SafeUrl(QStringView url)
 {
-    for (const char* scheme : {"http://", "https://", "ftp://", "mailto:"})
+    for (const char* scheme : { "http://", "https://", "ftp://", "mailto:" })
         if (url.startsWith(QLatin1StringView(scheme), Qt::CaseInsensitive))
             return true;
     return false;
@@ -90,7 +90,9 @@ struct OpenTag {
 class BodyConverter {
 public:
     BodyConverter(QStringView line, QStringView headword, int& sections)
-        : line_(line), headword_(headword), sections_(sections)
+        : line_(line)
+        , headword_(headword)
+        , sections_(sections)
     {
     }
 
@@ -202,10 +204,10 @@ private:
                     return;
                 }
             }
-            return;  // a closing tag that closes nothing
+            return; // a closing tag that closes nothing
         }
         if (name == u"s" || name == u"video") {
-            SkipTo(name);  // sound and video are not shown
+            SkipTo(name); // sound and video are not shown
             return;
         }
         if (name == u"url") {
@@ -254,10 +256,10 @@ private:
             open = QStringLiteral("<u>");
             close = QStringLiteral("</u>");
         } else if (name == u"'") {
-            close = QStringLiteral("\u0301");  // the stress mark over the letter just closed
+            close = QStringLiteral("\u0301"); // the stress mark over the letter just closed
         }
         // [trn], [!trs], [lang], [t] and the unknown ones keep their text and add nothing.
-        open_.push_back({family, close});
+        open_.push_back({ family, close });
         out_.append(open);
     }
 
@@ -270,13 +272,13 @@ private:
 };
 
 struct Card {
-    std::vector<std::pair<dsl::Headword, qint64>> headwords;  // with their line numbers
+    std::vector<std::pair<dsl::Headword, qint64>> headwords; // with their line numbers
     QString body;
     bool hasBody = false;
     int sections = 0;
 };
 
-}  // namespace
+} // namespace
 
 namespace dsl {
 
@@ -316,7 +318,7 @@ QString BodyLineToHtml(QStringView line, QStringView headword, int& sections)
     return BodyConverter(line, headword, sections).Run();
 }
 
-}  // namespace dsl
+} // namespace dsl
 
 QString ImportDsl(const QString& path, DictionaryBuilder& builder)
 {
@@ -331,8 +333,9 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder)
         if (card.headwords.empty())
             return;
         if (!card.hasBody)
-            throw BuildError(QStringLiteral("%1: the card of \"%2\" has no body lines")
-                                 .arg(builder.Where(source, card.headwords.front().second), card.headwords.front().first.display));
+            throw BuildError(
+                QStringLiteral("%1: the card of \"%2\" has no body lines")
+                    .arg(builder.Where(source, card.headwords.front().second), card.headwords.front().first.display));
         for (const auto& [h, at] : card.headwords) {
             QString body = card.body;
             if (h.display != h.headword) {
@@ -370,17 +373,18 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder)
         inHeader = false;
         if (line[0] == u' ' || line[0] == u'\t') {
             if (card.headwords.empty())
-                throw BuildError(QStringLiteral("%1: a body line before any headword").arg(builder.Where(source, lineNumber)));
+                throw BuildError(
+                    QStringLiteral("%1: a body line before any headword").arg(builder.Where(source, lineNumber)));
             card.body.append(dsl::BodyLineToHtml(line.trimmed(), card.headwords.front().first.display, card.sections));
             card.hasBody = true;
             continue;
         }
         if (card.hasBody)
             flush();
-        card.headwords.push_back({dsl::ParseHeadword(line), lineNumber});
+        card.headwords.push_back({ dsl::ParseHeadword(line), lineNumber });
     }
     flush();
     return name;
 }
 
-}  // namespace brev
+} // namespace brev

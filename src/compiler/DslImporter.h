@@ -28,6 +28,6 @@ Headword ParseHeadword(QStringView line);
 // a click on » unfolds (the page's pod_cat script, its line and zag classes); sections counts
 // them within the card, for their ids.
 QString BodyLineToHtml(QStringView line, QStringView headword, int& sections);
-}  // namespace dsl
+} // namespace dsl
 
-}  // namespace brev
+} // namespace brev

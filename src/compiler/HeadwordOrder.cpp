@@ -35,27 +35,31 @@ int BlockRank(int slot)
 quint32 Weight(char16_t c)
 {
     switch (c) {
-    case 0x00C0: return u'A' * 4u + 1;
-    case 0x00C9: return u'E' * 4u + 1;
-    case 0x00D6: return u'O' * 4u + 1;
-    default: return c * 4u;
+    case 0x00C0:
+        return u'A' * 4u + 1;
+    case 0x00C9:
+        return u'E' * 4u + 1;
+    case 0x00D6:
+        return u'O' * 4u + 1;
+    default:
+        return c * 4u;
     }
 }
 
-}  // namespace
+} // namespace
 
 HeadwordSlots SlotsOf(QStringView h)
 {
     if (h.size() >= 2 && IsMark(h[0]) && (IsCyrillicCapital(h[1]) || IsLatinCapital(h[1])))
-        return {OtherSlot, KeySlot(h[1]), true};
+        return { OtherSlot, KeySlot(h[1]), true };
     const int slot = KeySlot(h[0]);
-    return {slot, slot, false};
+    return { slot, slot, false };
 }
 
 OrderKey OrderKeyOf(QStringView h)
 {
     const HeadwordSlots s = SlotsOf(h);
-    return {quint8(BlockRank(s.rest)), quint8(!s.markLed ? 0 : h[0] == u'-' ? 1 : 2)};
+    return { quint8(BlockRank(s.rest)), quint8(!s.markLed ? 0 : h[0] == u'-' ? 1 : 2) };
 }
 
 quint64 OrderPrefixOf(QStringView h, OrderKey key, int part)
@@ -96,4 +100,4 @@ bool HeadwordLess(QStringView a, QStringView b)
     return OrderLess(a, OrderKeyOf(a), b, OrderKeyOf(b));
 }
 
-}  // namespace brev
+} // namespace brev

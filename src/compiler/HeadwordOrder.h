@@ -12,8 +12,8 @@ inline constexpr int SlotCount = 59;
 // non-empty prefix of it finds it. The one-character prefix and the longer prefixes can choose
 // different ranges: "-" alone is searched in the other range, "-Т" in the range of Т.
 struct HeadwordSlots {
-    int first;  // the range the one-character prefix scans
-    int rest;   // the range every longer prefix scans (equal to first for most headwords)
+    int first; // the range the one-character prefix scans
+    int rest; // the range every longer prefix scans (equal to first for most headwords)
     // The headword is a hyphen or apostrophe before a letter that chooses the range; it is then
     // ordered by what follows the mark.
     bool markLed;
@@ -33,8 +33,8 @@ bool HeadwordLess(QStringView a, QStringView b);
 
 // The parts of the order that depend on one headword alone, worked out once per entry.
 struct OrderKey {
-    quint8 block;  // 0..31 Cyrillic, 32..57 Latin, 58 other
-    quint8 mark;   // 0 none, 1 hyphen, 2 apostrophe
+    quint8 block; // 0..31 Cyrillic, 32..57 Latin, 58 other
+    quint8 mark; // 0 none, 1 hyphen, 2 apostrophe
 };
 OrderKey OrderKeyOf(QStringView headword);
 // Negative, zero or positive as a sorts before, with or after b.
@@ -45,4 +45,4 @@ int OrderCompare(QStringView a, OrderKey ka, QStringView b, OrderKey kb);
 quint64 OrderPrefixOf(QStringView headword, OrderKey key, int part = 0);
 bool OrderLess(QStringView a, OrderKey ka, QStringView b, OrderKey kb);
 
-}  // namespace brev
+} // namespace brev

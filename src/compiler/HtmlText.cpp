@@ -13,11 +13,20 @@ void AppendEscapedHtml(QString& out, QStringView text, bool attribute)
         const char16_t c = text[i].unicode();
         const char* entity = nullptr;
         switch (c) {
-        case u'&': entity = "&amp;"; break;
-        case u'<': entity = "&lt;"; break;
-        case u'>': entity = "&gt;"; break;
-        case u'"': entity = attribute ? "&quot;" : nullptr; break;
-        default: break;
+        case u'&':
+            entity = "&amp;";
+            break;
+        case u'<':
+            entity = "&lt;";
+            break;
+        case u'>':
+            entity = "&gt;";
+            break;
+        case u'"':
+            entity = attribute ? "&quot;" : nullptr;
+            break;
+        default:
+            break;
         }
         if (!entity)
             continue;
@@ -64,12 +73,12 @@ SpelledArticle ArticleFromPlainText(QStringView headword, QStringView definition
     if (text.size() >= head.size() && !head.isEmpty()) {
         const QStringView start = text.first(head.size());
         const bool bounded = text.size() == head.size() || text[head.size()].isSpace();
-        if (bounded && !start.contains(u'<') &&
-            DictionaryBuilder::StoredHeadword(start) == DictionaryBuilder::StoredHeadword(head)) {
-            return {start.toString(), PlainTextToHtml(text.sliced(head.size()))};
+        if (bounded && !start.contains(u'<')
+            && DictionaryBuilder::StoredHeadword(start) == DictionaryBuilder::StoredHeadword(head)) {
+            return { start.toString(), PlainTextToHtml(text.sliced(head.size())) };
         }
     }
-    return {head.toString(), QStringLiteral("<br>") + PlainTextToHtml(text)};
+    return { head.toString(), QStringLiteral("<br>") + PlainTextToHtml(text) };
 }
 
-}  // namespace brev
+} // namespace brev

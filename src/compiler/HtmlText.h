@@ -22,4 +22,4 @@ struct SpelledArticle {
 };
 SpelledArticle ArticleFromPlainText(QStringView headword, QStringView definition);
 
-}  // namespace brev
+} // namespace brev

@@ -20,7 +20,7 @@ bool IsGzip(QByteArrayView bytes)
 
 QByteArray Inflate(QByteArrayView in, const QString& path)
 {
-    z_stream z{};
+    z_stream z {};
     // 16 + MAX_WBITS: gzip framing only; the .dz random-access table is an ordinary extra field.
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
         throw BuildError(QStringLiteral("%1: cannot start decompression").arg(path));
@@ -49,7 +49,7 @@ QByteArray Inflate(QByteArrayView in, const QString& path)
             const qsizetype rest = qsizetype(z.avail_in) + (in.size() - consumed);
             const char* next = reinterpret_cast<const char*>(z.next_in);
             if (rest < 2 || uchar(next[0]) != 0x1F || uchar(next[1]) != 0x8B)
-                break;  // trailing bytes after the last member are ignored, as gzip does
+                break; // trailing bytes after the last member are ignored, as gzip does
             inflateReset(&z);
             continue;
         }
@@ -67,9 +67,11 @@ QByteArray Inflate(QByteArrayView in, const QString& path)
     return out;
 }
 
-}  // namespace
+} // namespace
 
-InputBytes::InputBytes(const QString& path) : path_(path), file_(path)
+InputBytes::InputBytes(const QString& path)
+    : path_(path)
+    , file_(path)
 {
     if (!file_.open(QIODevice::ReadOnly))
         throw BuildError(QStringLiteral("%1: cannot open: %2").arg(path, file_.errorString()));
@@ -90,7 +92,7 @@ InputBytes::InputBytes(const QString& path) : path_(path), file_(path)
     }
     if (IsGzip(Bytes())) {
         QByteArray inflated = Inflate(Bytes(), path);
-        file_.close();  // drops the mapping
+        file_.close(); // drops the mapping
         owned_ = std::move(inflated);
         data_ = owned_.constData();
         size_ = owned_.size();
@@ -170,4 +172,4 @@ QString DecodeUtf8Strict(const QByteArray& bytes, const QString& path)
     return text;
 }
 
-}  // namespace brev
+} // namespace brev

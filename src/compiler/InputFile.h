@@ -18,12 +18,12 @@ public:
     InputBytes& operator=(const InputBytes&) = delete;
 
     const QString& Path() const { return path_; }
-    QByteArrayView Bytes() const { return {data_, size_}; }
+    QByteArrayView Bytes() const { return { data_, size_ }; }
 
 private:
     QString path_;
     QFile file_;
-    QByteArray owned_;  // read or inflated when the file is not mapped
+    QByteArray owned_; // read or inflated when the file is not mapped
     const char* data_ = nullptr;
     qsizetype size_ = 0;
 };
@@ -41,4 +41,4 @@ void CheckUtf8(QByteArrayView bytes, const QString& path);
 // Where the first malformed, overlong or surrogate sequence starts, or -1 when there is none.
 qsizetype FirstBadUtf8(QByteArrayView bytes);
 
-}  // namespace brev
+} // namespace brev

@@ -43,7 +43,12 @@ QString Utf8(QByteArrayView bytes, const QString& where)
 // The article body of one entry's data.
 class DataReader {
 public:
-    DataReader(QByteArrayView data, const QString& types, QString where) : data_(data), types_(types), where_(std::move(where)) {}
+    DataReader(QByteArrayView data, const QString& types, QString where)
+        : data_(data)
+        , types_(types)
+        , where_(std::move(where))
+    {
+    }
 
     QString Body()
     {
@@ -87,7 +92,7 @@ private:
                     Fail();
             }
             at_ += size;
-            return;  // sound, pictures and other binary data are not shown
+            return; // sound, pictures and other binary data are not shown
         } else {
             Fail();
         }
@@ -97,14 +102,19 @@ private:
         if (!body.isEmpty())
             body.append(u"<br>");
         switch (type) {
-        case 'm': case 't': case 'y': case 'l':
+        case 'm':
+        case 't':
+        case 'y':
+        case 'l':
             body.append(PlainTextToHtml(text));
             break;
-        case 'h': case 'g': case 'x':
+        case 'h':
+        case 'g':
+        case 'x':
             body.append(text);
             break;
         default:
-            break;  // resource lists and the like
+            break; // resource lists and the like
         }
     }
 
@@ -119,7 +129,7 @@ private:
     qsizetype at_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
 {
@@ -141,9 +151,9 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
     QString base = ifoPath;
     if (base.endsWith(QStringLiteral(".ifo")))
         base.chop(4);
-    const QString idxPath = Sibling(base, {".idx", ".idx.gz", ".idx.dz"}, true);
-    const QString dictPath = Sibling(base, {".dict", ".dict.dz"}, true);
-    const QString synPath = Sibling(base, {".syn", ".syn.gz", ".syn.dz"}, false);
+    const QString idxPath = Sibling(base, { ".idx", ".idx.gz", ".idx.dz" }, true);
+    const QString dictPath = Sibling(base, { ".dict", ".dict.dz" }, true);
+    const QString synPath = Sibling(base, { ".syn", ".syn.gz", ".syn.dz" }, false);
 
     const QByteArray idx = ReadInputFile(idxPath);
     const QByteArray dict = ReadInputFile(dictPath);
@@ -160,7 +170,8 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
         w.offset = offsetSize == 8 ? qFromBigEndian<quint64>(p) : qFromBigEndian<quint32>(p);
         w.size = qFromBigEndian<quint32>(p + offsetSize);
         if (w.offset > quint64(dict.size()) || w.size > quint64(dict.size()) - w.offset)
-            throw BuildError(QStringLiteral("%1 (%2): its article lies past the end of %3").arg(where, w.word, dictPath));
+            throw BuildError(
+                QStringLiteral("%1 (%2): its article lies past the end of %3").arg(where, w.word, dictPath));
         words.push_back(std::move(w));
         at = nul + 1 + offsetSize + 4;
     }
@@ -191,7 +202,8 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
             const QString word = Utf8(QByteArrayView(syn).sliced(s, nul - s), where);
             const quint32 target = qFromBigEndian<quint32>(syn.constData() + nul + 1);
             if (target >= words.size())
-                throw BuildError(QStringLiteral("%1 (%2): points to entry %3 of %4").arg(where, word).arg(target).arg(words.size()));
+                throw BuildError(
+                    QStringLiteral("%1 (%2): points to entry %3 of %4").arg(where, word).arg(target).arg(words.size()));
             builder.Add(word, bodies[target], synSource, number, br);
             s = nul + 5;
         }
@@ -199,4 +211,4 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
     return keys.value(QStringLiteral("bookname"));
 }
 
-}  // namespace brev
+} // namespace brev

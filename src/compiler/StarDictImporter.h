@@ -13,4 +13,4 @@ class DictionaryBuilder;
 // article of its word. Raises BuildError naming the file and the entry. Returns the bookname.
 QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder);
 
-}  // namespace brev
+} // namespace brev

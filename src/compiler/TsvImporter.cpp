@@ -32,13 +32,13 @@ bool IsBlank(const uchar* p, const uchar* end)
                 return false;
             p += 3;
         } else {
-            return false;  // malformed, or past the Basic Multilingual Plane: never a space
+            return false; // malformed, or past the Basic Multilingual Plane: never a space
         }
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void ImportTsv(const QString& path, DictionaryBuilder& builder)
 {
@@ -69,7 +69,8 @@ void ImportTsv(const QString& path, DictionaryBuilder& builder)
                 continue;
             const void* tabAt = std::memchr(text + lineStart, '\t', size_t(lineEnd - lineStart));
             if (!tabAt)
-                throw BuildError(QStringLiteral("%1: no tab between headword and article").arg(builder.Where(source, lineNumber)));
+                throw BuildError(
+                    QStringLiteral("%1: no tab between headword and article").arg(builder.Where(source, lineNumber)));
             const qsizetype tab = static_cast<const uchar*>(tabAt) - text;
             // Trimmed as TrimControl trims: bytes up to U+0020 are never part of a longer sequence.
             qsizetype headStart = lineStart;
@@ -78,7 +79,8 @@ void ImportTsv(const QString& path, DictionaryBuilder& builder)
                 ++headStart;
             while (headEnd > headStart && text[headEnd - 1] <= 0x20)
                 --headEnd;
-            builder.AddEscapedUtf8(block, headStart, headEnd - headStart, tab + 1, lineEnd - tab - 1, source, lineNumber);
+            builder.AddEscapedUtf8(
+                block, headStart, headEnd - headStart, tab + 1, lineEnd - tab - 1, source, lineNumber);
         }
     } catch (const BuildError&) {
         // Text that is not UTF-8 is named first, wherever it is in the file, as when the whole
@@ -88,4 +90,4 @@ void ImportTsv(const QString& path, DictionaryBuilder& builder)
     }
 }
 
-}  // namespace brev
+} // namespace brev

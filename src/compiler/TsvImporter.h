@@ -11,4 +11,4 @@ class DictionaryBuilder;
 // article is the headword, a blank and the HTML. Raises BuildError naming the file and line.
 void ImportTsv(const QString& path, DictionaryBuilder& builder);
 
-}  // namespace brev
+} // namespace brev

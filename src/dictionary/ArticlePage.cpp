@@ -58,4 +58,4 @@ QString ComposeArticlePage(QStringView article, QStringView headword)
     return page;
 }
 
-}  // namespace brev
+} // namespace brev

@@ -18,4 +18,4 @@ QString BoldHeadword(QStringView article, QStringView headword);
 // is the page's markup. Always 969 + article.size() code units.
 QString ComposeArticlePage(QStringView article, QStringView headword);
 
-}  // namespace brev
+} // namespace brev

@@ -17,14 +17,14 @@ QString LetterSlotName(int slot)
 
 namespace {
 
-void CheckOffsets(const Dictionary& d, QByteArrayView file, const std::function<void(const Problem&)>& report,
-                  qint64& count)
+void CheckOffsets(
+    const Dictionary& d, QByteArrayView file, const std::function<void(const Problem&)>& report, qint64& count)
 {
     const auto problem = [&](qint32 entry, QString message) {
         ++count;
-        report({entry, std::move(message)});
+        report({ entry, std::move(message) });
     };
-    qint64 previous = 0;  // the terminator of "entry -1" lies at 0, before article 0 at byte 2
+    qint64 previous = 0; // the terminator of "entry -1" lies at 0, before article 0 at byte 2
     bool previousKnown = true;
     for (qint32 i = 0; i < d.Count(); ++i) {
         qint64 offset = 0;
@@ -38,7 +38,8 @@ void CheckOffsets(const Dictionary& d, QByteArrayView file, const std::function<
         if (previousKnown && offset < previous + 2)
             problem(i, QStringLiteral("end offset %1 is not at least 2 beyond %2").arg(offset).arg(previous));
         if (offset < 0 || offset + 2 > file.size())
-            problem(i, QStringLiteral("end offset %1 lies outside the article file of %2 bytes").arg(offset).arg(file.size()));
+            problem(i,
+                QStringLiteral("end offset %1 lies outside the article file of %2 bytes").arg(offset).arg(file.size()));
         else if (file[offset] != 0 || file[offset + 1] != 0)
             problem(i, QStringLiteral("no terminator at end offset %1").arg(offset));
         previous = offset;
@@ -75,7 +76,7 @@ bool FoundByPrefix(const Dictionary& d, qint32 i, QStringView headword, QStringV
     }
 }
 
-}  // namespace
+} // namespace
 
 qint64 CheckDictionary(const Dictionary& d, QByteArrayView file, const std::function<void(const Problem&)>& report)
 {
@@ -90,11 +91,12 @@ qint64 CheckDictionary(const Dictionary& d, QByteArrayView file, const std::func
             continue;
         if (r.First < 0 || r.Last >= d.Count()) {
             ++count;
-            report({-1, QStringLiteral("letter index range of %1 (%2..%3) lies outside the word list of %4 entries")
-                            .arg(LetterSlotName(slot))
-                            .arg(r.First)
-                            .arg(r.Last)
-                            .arg(d.Count())});
+            report({ -1,
+                QStringLiteral("letter index range of %1 (%2..%3) lies outside the word list of %4 entries")
+                    .arg(LetterSlotName(slot))
+                    .arg(r.First)
+                    .arg(r.Last)
+                    .arg(d.Count()) });
         }
     }
     for (qint32 i = 0; i < d.Count(); ++i) {
@@ -103,8 +105,9 @@ qint64 CheckDictionary(const Dictionary& d, QByteArrayView file, const std::func
             const QStringView prefix = headword.first(k);
             if (!FoundByPrefix(d, i, headword, prefix)) {
                 ++count;
-                report({i, QStringLiteral("letter index incomplete: \"%1\" does not find this entry or an earlier one")
-                               .arg(prefix)});
+                report({ i,
+                    QStringLiteral("letter index incomplete: \"%1\" does not find this entry or an earlier one")
+                        .arg(prefix) });
                 break;
             }
         }
@@ -112,4 +115,4 @@ qint64 CheckDictionary(const Dictionary& d, QByteArrayView file, const std::func
     return count;
 }
 
-}  // namespace brev
+} // namespace brev

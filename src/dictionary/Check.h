@@ -10,7 +10,7 @@
 namespace brev {
 
 struct Problem {
-    qint32 entry = -1;  // -1: a problem of the letter index as a whole
+    qint32 entry = -1; // -1: a problem of the letter index as a whole
     QString message;
 };
 
@@ -19,10 +19,10 @@ struct Problem {
 // index ranges outside the list, and (indexed mode) entries that some non-empty prefix of their
 // headword does not find, i.e. FindHeadword returns neither them nor an earlier entry.
 // Reports each problem as it is found; returns the number found.
-qint64 CheckDictionary(const Dictionary& dictionary, QByteArrayView articleFile,
-                       const std::function<void(const Problem&)>& report);
+qint64 CheckDictionary(
+    const Dictionary& dictionary, QByteArrayView articleFile, const std::function<void(const Problem&)>& report);
 
 // The name of the key letter of a letter index slot: "other", "A".."Z", "А".."Я".
 QString LetterSlotName(int slot);
 
-}  // namespace brev
+} // namespace brev

@@ -19,15 +19,18 @@ namespace {
 
 constexpr QChar kSeparator(0x2030);
 
-}  // namespace
+} // namespace
 
 bool FileExists(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-Dictionary::Dictionary(std::unique_ptr<FileMapping> mapping) : mapping_(std::move(mapping)) {}
+Dictionary::Dictionary(std::unique_ptr<FileMapping> mapping)
+    : mapping_(std::move(mapping))
+{
+}
 
 Dictionary::~Dictionary()
 {
@@ -78,8 +81,8 @@ QString Dictionary::ReadArticle(qint32 index)
     const qint64 G = AllocGranularity;
     const qint64 A = index == 0 ? 0 : qint64(EndOffset(index - 1));
     const qint64 S = A < G ? 0 : (A / G) * G;
-    const qint64 L = index == 0 ? qint64(EndOffset(0))
-                                : qint64(qint32(quint32(EndOffset(index)) - quint32(EndOffset(index - 1))));
+    const qint64 L
+        = index == 0 ? qint64(EndOffset(0)) : qint64(qint32(quint32(EndOffset(index)) - quint32(EndOffset(index - 1))));
     const qint64 N = L < G ? 2 : L / G + 2;
     qint64 V = N * G;
     if (A + V + 1000 > ArticleFileSize)
@@ -101,7 +104,7 @@ QString Dictionary::ReadArticle(qint32 index)
     qint64 end = -1;
     if (begin >= 0) {
         for (qint64 at = begin; at + 2 <= viewLength; at += 2) {
-            if (view[at] == std::byte{0} && view[at + 1] == std::byte{0}) {
+            if (view[at] == std::byte { 0 } && view[at + 1] == std::byte { 0 }) {
                 end = at;
                 break;
             }
@@ -109,8 +112,7 @@ QString Dictionary::ReadArticle(qint32 index)
     }
     if (end < 0) {
         mapping_->UnmapView(view);
-        throw Exception(QStringLiteral("Статья %1 повреждена: её начало или конец лежит вне файла статей")
-                            .arg(index));
+        throw Exception(QStringLiteral("Статья %1 повреждена: её начало или конец лежит вне файла статей").arg(index));
     }
     QString text((end - begin) / 2, Qt::Uninitialized);
     std::memcpy(text.data(), view + begin, size_t(end - begin));
@@ -145,14 +147,13 @@ void Dictionary::ReadLetterIndex()
         got += n;
     }
     // Whatever was read stays in the record, as a partial read leaves it.
-    auto field = [&](qint64 offset) -> qint32 {
-        return offset + 4 <= got ? qFromLittleEndian<qint32>(raw + offset) : 0;
-    };
-    LetterIndex.OtherRange = {field(0), field(4)};
+    auto field
+        = [&](qint64 offset) -> qint32 { return offset + 4 <= got ? qFromLittleEndian<qint32>(raw + offset) : 0; };
+    LetterIndex.OtherRange = { field(0), field(4) };
     for (int k = 0; k < 26; ++k)
-        LetterIndex.LatinRanges[k] = {field(8 + 8 * k), field(12 + 8 * k)};
+        LetterIndex.LatinRanges[k] = { field(8 + 8 * k), field(12 + 8 * k) };
     for (int m = 0; m < 32; ++m)
-        LetterIndex.CyrillicRanges[m] = {field(216 + 8 * m), field(220 + 8 * m)};
+        LetterIndex.CyrillicRanges[m] = { field(216 + 8 * m), field(220 + 8 * m) };
     const int closeResult = ::close(fd);
     if (readError != 0)
         throw EInOutError::FromCode(IoCodeFromErrno(readError));
@@ -165,7 +166,7 @@ void Dictionary::ReadLetterIndex()
 std::optional<LetterRange> Dictionary::RangeFor(QStringView T) const
 {
     if (!IndexedMode)
-        return LetterRange{0, Count() - 1};
+        return LetterRange { 0, Count() - 1 };
     qsizetype p = 0;
     if ((T[0] == u'-' || T[0] == u'\'') && T.size() > 1 && (IsCyrillicCapital(T[1]) || IsLatinCapital(T[1])))
         p = 1;
@@ -199,4 +200,4 @@ std::optional<qint32> Dictionary::FindHeadword(QStringView text) const
     return std::nullopt;
 }
 
-}  // namespace brev
+} // namespace brev

@@ -20,8 +20,8 @@ struct LetterRange {
 // The letter index record, laid out as in the letter index file (472 bytes, little-endian).
 struct LetterIndex {
     LetterRange OtherRange;
-    std::array<LetterRange, 26> LatinRanges;     // A .. Z
-    std::array<LetterRange, 32> CyrillicRanges;  // U+0410 .. U+042F
+    std::array<LetterRange, 26> LatinRanges; // A .. Z
+    std::array<LetterRange, 32> CyrillicRanges; // U+0410 .. U+042F
 };
 inline constexpr qint64 LetterIndexFileSize = 472;
 
@@ -42,7 +42,7 @@ public:
     StringList WordList;
     qint64 AllocGranularity = 0;
     qint64 ArticleFileSize = 0;
-    brev::LetterIndex LetterIndex{};
+    brev::LetterIndex LetterIndex {};
     bool IndexedMode = false;
 
     // "brev/brev.ogl" and so on.
@@ -85,4 +85,4 @@ private:
 // True when the path names something that exists and is not a folder.
 bool FileExists(const QString& path);
 
-}  // namespace brev
+} // namespace brev

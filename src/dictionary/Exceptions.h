@@ -71,7 +71,7 @@ inline constexpr int FileNotFound = 2;
 inline constexpr int TooManyOpenFiles = 4;
 inline constexpr int AccessDenied = 5;
 inline constexpr int ReadBeyondEnd = 100;
-}  // namespace IoCode
+} // namespace IoCode
 
 // The classic I/O code for a POSIX errno value (ENOENT gives 2, EACCES gives 5, ...).
 int IoCodeFromErrno(int errnoValue);
@@ -79,4 +79,4 @@ int IoCodeFromErrno(int errnoValue);
 // The system's text for an errno value, as the file-open messages append it.
 QString SystemErrorText(int errnoValue);
 
-}  // namespace brev
+} // namespace brev

@@ -29,7 +29,7 @@ public:
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return OpenResult::CannotOpen;
-        struct stat st {};
+        struct stat st { };
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
             ::close(fd);
             return S_ISDIR(st.st_mode) ? OpenResult::CannotOpen : OpenResult::CannotMap;
@@ -83,11 +83,11 @@ private:
     std::unordered_map<void*, size_t> views_;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<FileMapping> MakePosixFileMapping()
 {
     return std::make_unique<PosixFileMapping>();
 }
 
-}  // namespace brev
+} // namespace brev

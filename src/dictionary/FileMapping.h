@@ -34,4 +34,4 @@ std::unique_ptr<FileMapping> MakePosixFileMapping();
 // The system's page size, the granularity of POSIX views.
 qint64 SystemPageSize();
 
-}  // namespace brev
+} // namespace brev

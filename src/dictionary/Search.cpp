@@ -21,10 +21,14 @@ bool IsLatinCapital(QChar c)
 QChar FoldLatinAccent(QChar c)
 {
     switch (c.unicode()) {
-    case 0x00C0: return QChar(u'A');
-    case 0x00C9: return QChar(u'E');
-    case 0x00D6: return QChar(u'O');
-    default: return c;
+    case 0x00C0:
+        return QChar(u'A');
+    case 0x00C9:
+        return QChar(u'E');
+    case 0x00D6:
+        return QChar(u'O');
+    default:
+        return c;
     }
 }
 
@@ -57,4 +61,4 @@ QString NormaliseSearchText(QStringView text)
     return ReplaceYo(UpperCaseUnits(TrimControl(text)));
 }
 
-}  // namespace brev
+} // namespace brev

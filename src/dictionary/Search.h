@@ -21,4 +21,4 @@ QStringView TrimControl(QStringView text);
 // Trim, upper-case, ReplaceYo: the text a search compares.
 QString NormaliseSearchText(QStringView text);
 
-}  // namespace brev
+} // namespace brev

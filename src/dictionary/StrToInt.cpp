@@ -18,13 +18,11 @@ int DigitValue(char16_t c, int base)
     return v < base ? v : -1;
 }
 
-}  // namespace
+} // namespace
 
 qint32 StrToInt(QStringView text)
 {
-    const auto fail = [&] {
-        return EConvertError(QStringLiteral("''%1'' is not a valid integer value").arg(text));
-    };
+    const auto fail = [&] { return EConvertError(QStringLiteral("''%1'' is not a valid integer value").arg(text)); };
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && text[i] == u' ')
@@ -58,4 +56,4 @@ qint32 StrToInt(QStringView text)
     return qint32(negative ? -magnitude : magnitude);
 }
 
-}  // namespace brev
+} // namespace brev

@@ -10,4 +10,4 @@ namespace brev {
 // any other character and a value outside the signed 32-bit range.
 qint32 StrToInt(QStringView text);
 
-}  // namespace brev
+} // namespace brev

@@ -16,7 +16,7 @@ void StringList::SetText(QString text)
     lines_.clear();
     lines_.reserve(spans.size());
     for (const LineSpan& s : spans)
-        lines_.push_back({quint32(s.start), quint32(s.length)});
+        lines_.push_back({ quint32(s.start), quint32(s.length) });
     text_ = std::move(text);
 }
 
@@ -50,4 +50,4 @@ QStringView StringList::Values(qint32 i) const
     return line.sliced(sep + 1);
 }
 
-}  // namespace brev
+} // namespace brev

@@ -38,4 +38,4 @@ private:
     std::vector<Line> lines_;
 };
 
-}  // namespace brev
+} // namespace brev

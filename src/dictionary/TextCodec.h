@@ -33,4 +33,4 @@ std::vector<LineSpan> SplitLines(QStringView text);
 // Reads a whole file; raises EFOpenError when it cannot be opened or read.
 QByteArray ReadWholeFile(const QString& path);
 
-}  // namespace brev
+} // namespace brev

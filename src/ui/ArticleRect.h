@@ -23,12 +23,11 @@ ArticleBounds ArticleRect(const QWidget& view);
 // Inside iff Left < X < Right and Top < Y < Bottom: a point on a bound lies outside.
 constexpr bool PointInsideStrict(QPoint point, const ArticleBounds& bounds) noexcept
 {
-    return bounds.Left < point.x() && point.x() < bounds.Right && bounds.Top < point.y() &&
-           point.y() < bounds.Bottom;
+    return bounds.Left < point.x() && point.x() < bounds.Right && bounds.Top < point.y() && point.y() < bounds.Bottom;
 }
 
 // Whether the mouse cursor (QCursor::pos) lies strictly inside the view's rectangle; false
 // without a view.
 bool PointerOverArticle(const QWidget* view);
 
-}  // namespace brev::ui
+} // namespace brev::ui

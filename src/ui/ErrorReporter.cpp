@@ -23,11 +23,11 @@ void Deliver(const MessageBoxRequest& request)
         return;
     }
     QMessageBox box(request.isError ? QMessageBox::Critical : QMessageBox::NoIcon, request.caption, request.text,
-                    QMessageBox::Ok, QApplication::activeWindow());
+        QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
-}  // namespace
+} // namespace
 
 void SetMessageSink(MessageSink sink)
 {
@@ -42,7 +42,7 @@ QString ApplicationTitle()
 
 void ShowMessage(const QString& text)
 {
-    Deliver({ApplicationTitle(), text, false});
+    Deliver({ ApplicationTitle(), text, false });
 }
 
 void ReportException(std::exception_ptr error)
@@ -59,9 +59,9 @@ void ReportException(std::exception_ptr error)
     }
     // A report must never throw out of a handler boundary itself.
     try {
-        Deliver({ApplicationTitle(), text, true});
+        Deliver({ ApplicationTitle(), text, true });
     } catch (...) {
     }
 }
 
-}  // namespace brev::ui
+} // namespace brev::ui

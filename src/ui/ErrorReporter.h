@@ -19,7 +19,7 @@ struct MessageBoxRequest {
 // Every message box of the viewer goes through this one seam, so tests can take the boxes
 // instead of blocking on them. The default shows a modal box with one OK button.
 using MessageSink = std::function<void(const MessageBoxRequest&)>;
-void SetMessageSink(MessageSink sink);  // an empty sink restores the default
+void SetMessageSink(MessageSink sink); // an empty sink restores the default
 
 // The program's own message box (caption: the executable's base name).
 void ShowMessage(const QString& text);
@@ -30,8 +30,7 @@ void ReportException(std::exception_ptr error);
 
 // Runs an event handler so that no exception unwinds through Qt's event loop: whatever leaves
 // it is reported by ReportException. Every handler reached from an event goes through here.
-template <typename Handler>
-void Guarded(Handler&& handler) noexcept
+template <typename Handler> void Guarded(Handler&& handler) noexcept
 {
     try {
         std::forward<Handler>(handler)();
@@ -43,4 +42,4 @@ void Guarded(Handler&& handler) noexcept
 // The caption of message boxes: the executable's base name.
 QString ApplicationTitle();
 
-}  // namespace brev::ui
+} // namespace brev::ui

@@ -40,15 +40,16 @@ QLabel* MakeLabel(QDialog& dialog, const char* name, const QString& text, int le
     auto* label = new QLabel(text, &dialog);
     label->setObjectName(QLatin1String(name));
     label->move(Scaled(dialog, left), Scaled(dialog, top));
-    label->adjustSize();  // labels size themselves to their text
+    label->adjustSize(); // labels size themselves to their text
     return label;
 }
 
-}  // namespace
+} // namespace
 
 TAbout1::TAbout1(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("About1"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -56,7 +57,7 @@ TAbout1::TAbout1(QWidget* parent)
     setWindowTitle(QStringLiteral("О программе"));
     // Arial where it is installed; Liberation Sans has the same metrics.
     QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans") });
     font.setPointSize(9);
     setFont(font);
     setFixedSize(Scaled(*this, 280), Scaled(*this, 130));
@@ -70,8 +71,8 @@ TAbout1::TAbout1(QWidget* parent)
     // (keyPressEvent), and the dialog never gains a default button.
     Button1->setAutoDefault(false);
     Button1->setDefault(false);
-    Label4 = MakeLabel(*this, "Label4",
-                       QStringLiteral("Другие словари на сайте программы ") + WebsiteDomain() + u':', 8, 55);
+    Label4 = MakeLabel(
+        *this, "Label4", QStringLiteral("Другие словари на сайте программы ") + WebsiteDomain() + u':', 8, 55);
     Label3 = MakeLabel(*this, "Label3", QStringLiteral("Бесплатная версия"), 8, 27);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
@@ -110,7 +111,7 @@ namespace {
 // 10 x 40 frame would leave the box off centre).
 void CentreOver(QWidget& box, const QWidget& owner)
 {
-    box.winId();  // the platform window, whose frame the platform may already know
+    box.winId(); // the platform window, whose frame the platform may already know
     QMargins frame = box.windowHandle() ? box.windowHandle()->frameMargins() : QMargins();
     if (frame.isNull() && owner.windowHandle())
         frame = owner.windowHandle()->frameMargins();
@@ -121,17 +122,17 @@ void CentreOver(QWidget& box, const QWidget& owner)
         placed.moveLeft(std::max(free.left(), std::min(placed.left(), free.right() + 1 - placed.width())));
         placed.moveTop(std::max(free.top(), std::min(placed.top(), free.bottom() + 1 - placed.height())));
     }
-    box.move(placed.topLeft());  // a window's position is that of its frame
+    box.move(placed.topLeft()); // a window's position is that of its frame
 }
 
-}  // namespace
+} // namespace
 
 void ShowAboutBox(QWidget* mainWindow)
 {
     auto* about = new TAbout1(mainWindow);
     if (mainWindow)
         CentreOver(*about, *mainWindow->window());
-    about->exec();  // the result is not looked at; the dialog deletes itself on close
+    about->exec(); // the result is not looked at; the dialog deletes itself on close
 }
 
-}  // namespace brev::ui
+} // namespace brev::ui

@@ -40,4 +40,4 @@ protected:
 // modally; returns when it has been closed (and destroyed).
 void ShowAboutBox(QWidget* mainWindow);
 
-}  // namespace brev::ui
+} // namespace brev::ui

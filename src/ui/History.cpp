@@ -31,10 +31,11 @@ QByteArray HistoryFileBytes(const QStringList& entries)
 
 [[noreturn]] void ThrowCannotCreate(const QString& path, const QString& reason)
 {
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(path).absoluteFilePath(), reason));
+    throw EFCreateError(
+        QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(path).absoluteFilePath(), reason));
 }
 
-}  // namespace
+} // namespace
 
 QStringList LoadHistoryFile(const QString& path)
 {
@@ -81,4 +82,4 @@ void AddToHistory(SearchBox& box, const QString& headword)
         box.DeleteItem(HistoryLimit);
 }
 
-}  // namespace brev::ui
+} // namespace brev::ui

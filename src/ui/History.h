@@ -30,4 +30,4 @@ void SaveHistoryFile(const QString& path, const QStringList& entries);
 // HistoryLimit, if any, is removed. Runs no OnChange.
 void AddToHistory(SearchBox& box, const QString& headword);
 
-}  // namespace brev::ui
+} // namespace brev::ui

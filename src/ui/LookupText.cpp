@@ -12,4 +12,4 @@ std::optional<QString> WordToLookUp(QStringView selection)
     return word.toString();
 }
 
-}  // namespace brev::ui
+} // namespace brev::ui

@@ -15,4 +15,4 @@ inline constexpr qsizetype MaxLookupLength = 130;
 // nothing when it is empty or longer than MaxLookupLength.
 std::optional<QString> WordToLookUp(QStringView selection);
 
-}  // namespace brev::ui
+} // namespace brev::ui

@@ -9,7 +9,9 @@
 namespace brev::ui {
 
 MouseHook::MouseHook(const QWidget* articleView, QTimer* timer, QObject* parent)
-    : QObject(parent), view_(articleView), timer_(timer)
+    : QObject(parent)
+    , view_(articleView)
+    , timer_(timer)
 {
 }
 
@@ -43,11 +45,11 @@ bool MouseHook::eventFilter(QObject* watched, QEvent* event)
 {
     // One double-click is seen several times (by the window, the widget under the pointer and
     // each parent it propagates to); arming is idempotent, so that does no harm.
-    if (event->type() == QEvent::MouseButtonDblClick &&
-        static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton && view_ && timer_ &&
-        !timer_->isActive() && PointInsideStrict(QCursor::pos(), ArticleRect(*view_)))
+    if (event->type() == QEvent::MouseButtonDblClick
+        && static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton && view_ && timer_ && !timer_->isActive()
+        && PointInsideStrict(QCursor::pos(), ArticleRect(*view_)))
         timer_->start();
     return QObject::eventFilter(watched, event);
 }
 
-}  // namespace brev::ui
+} // namespace brev::ui

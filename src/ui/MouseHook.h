@@ -41,4 +41,4 @@ private:
     bool installed_ = false;
 };
 
-}  // namespace brev::ui
+} // namespace brev::ui

@@ -16,7 +16,8 @@
 
 namespace brev::ui {
 
-SearchBox::SearchBox(QWidget* parent) : QComboBox(parent)
+SearchBox::SearchBox(QWidget* parent)
+    : QComboBox(parent)
 {
     setEditable(true);
     setCompleter(nullptr);
@@ -25,7 +26,7 @@ SearchBox::SearchBox(QWidget* parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     setDuplicatesEnabled(true);
     QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans") });
     font.setPointSize(9);
     setFont(font);
 
@@ -123,8 +124,7 @@ void SearchBox::RunOnChange()
 
 // Qt's combo box selects an item, and shows its text, when the first item arrives or when the
 // selected one goes; the box's text belongs to the user and the program's setters only.
-template <typename Change>
-void SearchBox::KeepingText(Change&& change)
+template <typename Change> void SearchBox::KeepingText(Change&& change)
 {
     QLineEdit* edit = lineEdit();
     const QString text = edit->text();
@@ -223,8 +223,8 @@ bool SearchBox::HandleArrowKey(const QKeyEvent* event)
         return false;
     // Alt, the keypad's arrows and a press that stands for several presses are swallowed
     // without a move; Shift and Ctrl do not change the key's meaning.
-    const bool moves = event->type() == QEvent::KeyPress && !(event->modifiers() & (Qt::AltModifier | Qt::KeypadModifier))
-                       && event->count() == 1;
+    const bool moves = event->type() == QEvent::KeyPress
+        && !(event->modifiers() & (Qt::AltModifier | Qt::KeypadModifier)) && event->count() == 1;
     if (moves)
         MoveListRow(key == Qt::Key_Down ? 1 : -1);
     return true;
@@ -270,7 +270,8 @@ bool SearchBox::event(QEvent* event)
             Guarded(handler);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return QComboBox::event(event);
 }
@@ -296,4 +297,4 @@ bool SearchBox::eventFilter(QObject* watched, QEvent* event)
     return QComboBox::eventFilter(watched, event);
 }
 
-}  // namespace brev::ui
+} // namespace brev::ui

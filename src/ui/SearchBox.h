@@ -85,10 +85,9 @@ private:
     bool HasFocusInside() const;
     void ChangedByUser(const QString& typed);
     void RunOnChange();
-    template <typename Change>
-    void KeepingText(Change&& change);
+    template <typename Change> void KeepingText(Change&& change);
 
     QPointer<WordGrid> grid_;
 };
 
-}  // namespace brev::ui
+} // namespace brev::ui

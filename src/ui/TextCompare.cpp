@@ -23,16 +23,16 @@ const QCollator& CollatorForUserLocale()
     if (!cached || cached->locale != locale) {
         QCollator collator(locale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        cached.emplace(CachedCollator{locale, std::move(collator)});
+        cached.emplace(CachedCollator { locale, std::move(collator) });
     }
     return cached->collator;
 }
 
-}  // namespace
+} // namespace
 
 bool SameTextIgnoringCase(QStringView a, QStringView b)
 {
     return CollatorForUserLocale().compare(a, b) == 0;
 }
 
-}  // namespace brev::ui
+} // namespace brev::ui

@@ -10,4 +10,4 @@ namespace brev::ui {
 // GUI thread only: the collator is kept between calls.
 bool SameTextIgnoringCase(QStringView a, QStringView b);
 
-}  // namespace brev::ui
+} // namespace brev::ui

@@ -12,7 +12,7 @@ UrlOpenerFunction& Opener()
     return opener;
 }
 
-}  // namespace
+} // namespace
 
 void SetUrlOpener(UrlOpenerFunction opener)
 {
@@ -26,4 +26,4 @@ bool OpenUrl(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-}  // namespace brev::ui
+} // namespace brev::ui

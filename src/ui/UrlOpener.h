@@ -10,7 +10,7 @@ namespace brev::ui {
 // address the program opens goes through this one seam, so tests can take the addresses instead
 // of starting a browser.
 using UrlOpenerFunction = std::function<bool(const QUrl&)>;
-void SetUrlOpener(UrlOpenerFunction opener);  // an empty opener restores the default
+void SetUrlOpener(UrlOpenerFunction opener); // an empty opener restores the default
 bool OpenUrl(const QUrl& url);
 
-}  // namespace brev::ui
+} // namespace brev::ui

@@ -27,9 +27,10 @@ namespace {
 // Cell text starts this far in from the cell's left and top edges.
 constexpr int TextMargin = 2;
 
-}  // namespace
+} // namespace
 
-WordGrid::WordGrid(QWidget* parent) : QAbstractScrollArea(parent)
+WordGrid::WordGrid(QWidget* parent)
+    : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -38,7 +39,7 @@ WordGrid::WordGrid(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(false);
     // Arial where it exists; Liberation Sans has the same metrics.
     QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans") });
     font.setPointSize(8);
     setFont(font);
     verticalScrollBar()->setSingleStep(1);
@@ -74,7 +75,7 @@ void WordGrid::UpdateScrollBar()
 {
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(VisibleRowCount());
-    bar->setRange(0, MaxTopRow());  // clamps the top row
+    bar->setRange(0, MaxTopRow()); // clamps the top row
     viewport()->update();
 }
 
@@ -139,7 +140,7 @@ void WordGrid::SetRow(qint32 row)
         handler(0, row, canSelect);
         if (!canSelect)
             return;
-        if (row >= rowCount_)  // the handler shrank the grid under the move
+        if (row >= rowCount_) // the handler shrank the grid under the move
             return;
     }
     MoveCurrent(row);
@@ -195,8 +196,8 @@ void WordGrid::paintEvent(QPaintEvent*)
         const bool isCurrent = row == row_;
         painter.fillRect(cell, isCurrent ? highlight : base);
         painter.setPen(isCurrent ? highlightedText : text);
-        painter.drawText(cell.adjusted(TextMargin, TextMargin, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         Cells(row));
+        painter.drawText(
+            cell.adjusted(TextMargin, TextMargin, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Cells(row));
         if (isCurrent)
             current = cell;
     }
@@ -254,10 +255,18 @@ void WordGrid::keyPressEvent(QKeyEvent* event)
     const qint32 last = rowCount_ - 1;
     qint32 target = -1;
     switch (event->key()) {
-    case Qt::Key_Up: target = std::max(row_ - 1, 0); break;
-    case Qt::Key_Down: target = std::min(row_ + 1, last); break;
-    case Qt::Key_PageUp: target = std::max(row_ - VisibleRowCount(), 0); break;
-    case Qt::Key_PageDown: target = qint32(std::min<qint64>(qint64(row_) + VisibleRowCount(), last)); break;
+    case Qt::Key_Up:
+        target = std::max(row_ - 1, 0);
+        break;
+    case Qt::Key_Down:
+        target = std::min(row_ + 1, last);
+        break;
+    case Qt::Key_PageUp:
+        target = std::max(row_ - VisibleRowCount(), 0);
+        break;
+    case Qt::Key_PageDown:
+        target = qint32(std::min<qint64>(qint64(row_) + VisibleRowCount(), last));
+        break;
     case Qt::Key_Home:
         if (mods & Qt::ControlModifier)
             target = 0;
@@ -266,7 +275,8 @@ void WordGrid::keyPressEvent(QKeyEvent* event)
         if (mods & Qt::ControlModifier)
             target = last;
         break;
-    default: break;
+    default:
+        break;
     }
     if (target < 0 && event->key() != Qt::Key_Home && event->key() != Qt::Key_End) {
         QAbstractScrollArea::keyPressEvent(event);
@@ -300,4 +310,4 @@ void WordGrid::focusOutEvent(QFocusEvent* event)
     viewport()->update();
 }
 
-}  // namespace brev::ui
+} // namespace brev::ui

@@ -25,7 +25,7 @@ class WordGrid : public QAbstractScrollArea {
 public:
     static constexpr int DefaultRowHeight = 24;
     static constexpr int GridLineWidth = -5;
-    static constexpr int RowPitch = DefaultRowHeight + GridLineWidth;  // 19
+    static constexpr int RowPitch = DefaultRowHeight + GridLineWidth; // 19
     static constexpr int ColumnWidth = 600;
 
     explicit WordGrid(QWidget* parent = nullptr);
@@ -91,4 +91,4 @@ private:
     std::function<QString(qint32)> source_;
 };
 
-}  // namespace brev::ui
+} // namespace brev::ui

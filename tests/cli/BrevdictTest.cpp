@@ -21,10 +21,10 @@ struct Result {
 class Brevdict : public ::testing::Test {
 protected:
     Brevdict()
-        : dict_({{QStringLiteral("-ТО"), QStringLiteral("-то, частица. <i>Кто-то</i> &amp; что-то.")},
-                 {QStringLiteral("ДОМ"), QStringLiteral("дом — здание.<br>Жилище &laquo;семьи&raquo;.")},
-                 {QStringLiteral("ЕЛКА"), QStringLiteral("ёлка <p>дерево</p>")}},
-                true)
+        : dict_({ { QStringLiteral("-ТО"), QStringLiteral("-то, частица. <i>Кто-то</i> &amp; что-то.") },
+                    { QStringLiteral("ДОМ"), QStringLiteral("дом — здание.<br>Жилище &laquo;семьи&raquo;.") },
+                    { QStringLiteral("ЕЛКА"), QStringLiteral("ёлка <p>дерево</p>") } },
+            true)
     {
     }
     ~Brevdict() override { QDir::setCurrent(cwd_); }
@@ -39,9 +39,9 @@ protected:
     Result RunRaw(const QStringList& args, bool terminal = false)
     {
         std::ostringstream out, err;
-        const int code = cli::Run(args, {out, err, terminal});
+        const int code = cli::Run(args, { out, err, terminal });
         QDir::setCurrent(cwd_);
-        return {code, QString::fromStdString(out.str()), QString::fromStdString(err.str())};
+        return { code, QString::fromStdString(out.str()), QString::fromStdString(err.str()) };
     }
 
     test::TempDictionary dict_;
@@ -50,49 +50,49 @@ protected:
 
 TEST_F(Brevdict, ListFindArticleAndPage)
 {
-    EXPECT_EQ(Run({QStringLiteral("list")}).out, QStringLiteral("0\t-ТО\n1\tДОМ\n2\tЕЛКА\n"));
+    EXPECT_EQ(Run({ QStringLiteral("list") }).out, QStringLiteral("0\t-ТО\n1\tДОМ\n2\tЕЛКА\n"));
 
-    const Result found = Run({QStringLiteral("find"), QStringLiteral("ёл")});
+    const Result found = Run({ QStringLiteral("find"), QStringLiteral("ёл") });
     EXPECT_EQ(found.code, 0);
     EXPECT_EQ(found.out, QStringLiteral("2\tЕЛКА\n"));
     // A text that begins with a hyphen is a text, not an option.
-    EXPECT_EQ(Run({QStringLiteral("find"), QStringLiteral("-то")}).out, QStringLiteral("0\t-ТО\n"));
-    const Result none = Run({QStringLiteral("find"), QStringLiteral("кот")});
+    EXPECT_EQ(Run({ QStringLiteral("find"), QStringLiteral("-то") }).out, QStringLiteral("0\t-ТО\n"));
+    const Result none = Run({ QStringLiteral("find"), QStringLiteral("кот") });
     EXPECT_EQ(none.code, 1);
     EXPECT_TRUE(none.out.isEmpty());
 
-    EXPECT_EQ(Run({QStringLiteral("article"), QStringLiteral("1")}).out,
-              QStringLiteral("дом — здание.<br>Жилище &laquo;семьи&raquo;."));
-    const Result page = Run({QStringLiteral("page"), QStringLiteral("1")});
+    EXPECT_EQ(Run({ QStringLiteral("article"), QStringLiteral("1") }).out,
+        QStringLiteral("дом — здание.<br>Жилище &laquo;семьи&raquo;."));
+    const Result page = Run({ QStringLiteral("page"), QStringLiteral("1") });
     EXPECT_EQ(page.out, ComposeArticlePage(QStringLiteral("дом — здание.<br>Жилище &laquo;семьи&raquo;."), u"ДОМ"));
 }
 
 TEST_F(Brevdict, LookupPrintsReadableText)
 {
-    EXPECT_EQ(Run({QStringLiteral("lookup"), QStringLiteral("дом")}).out,
-              QStringLiteral("дом — здание.\nЖилище «семьи».\n"));
-    EXPECT_EQ(Run({QStringLiteral("lookup"), QStringLiteral("дом")}, true).out,
-              QStringLiteral("\x1b[1mдом\x1b[0m — здание.\nЖилище «семьи».\n"));
-    EXPECT_EQ(Run({QStringLiteral("lookup"), QStringLiteral("-то")}).out,
-              QStringLiteral("-то, частица. Кто-то & что-то.\n"));
-    EXPECT_EQ(Run({QStringLiteral("lookup"), QStringLiteral("кот")}).code, 1);
+    EXPECT_EQ(Run({ QStringLiteral("lookup"), QStringLiteral("дом") }).out,
+        QStringLiteral("дом — здание.\nЖилище «семьи».\n"));
+    EXPECT_EQ(Run({ QStringLiteral("lookup"), QStringLiteral("дом") }, true).out,
+        QStringLiteral("\x1b[1mдом\x1b[0m — здание.\nЖилище «семьи».\n"));
+    EXPECT_EQ(Run({ QStringLiteral("lookup"), QStringLiteral("-то") }).out,
+        QStringLiteral("-то, частица. Кто-то & что-то.\n"));
+    EXPECT_EQ(Run({ QStringLiteral("lookup"), QStringLiteral("кот") }).code, 1);
 }
 
 TEST_F(Brevdict, StoreFailuresExitTwoWithTheMessage)
 {
-    const Result bad = Run({QStringLiteral("article"), QStringLiteral("7")});
+    const Result bad = Run({ QStringLiteral("article"), QStringLiteral("7") });
     EXPECT_EQ(bad.code, 2);
     // The end offset of entry 6 is looked up first.
     EXPECT_EQ(bad.err, QStringLiteral("List index out of bounds (6)\n"));
 
     dict_.WriteFile(QStringLiteral("brev/brev.dvc"), QByteArray(471, '\0'));
-    const Result shortIndex = Run({QStringLiteral("find"), QStringLiteral("дом")});
+    const Result shortIndex = Run({ QStringLiteral("find"), QStringLiteral("дом") });
     EXPECT_EQ(shortIndex.code, 2);
     EXPECT_EQ(shortIndex.err, QStringLiteral("Read beyond end of file\n"));
 
     QFile::remove(dict_.Path(QStringLiteral("brev/brev.dvc")));
     QFile::remove(dict_.Path(QStringLiteral("brev/brev.ogl")));
-    const Result missing = Run({QStringLiteral("list")});
+    const Result missing = Run({ QStringLiteral("list") });
     EXPECT_EQ(missing.code, 2);
     EXPECT_TRUE(missing.err.startsWith(QStringLiteral("Cannot open file \""))) << missing.err.toStdString();
 }
@@ -100,25 +100,30 @@ TEST_F(Brevdict, StoreFailuresExitTwoWithTheMessage)
 TEST_F(Brevdict, BadUsageExits64AndHelpPrintsUsage)
 {
     const QStringList bad[] = {
-        {}, {QStringLiteral("frobnicate")}, {QStringLiteral("find")}, {QStringLiteral("list"), QStringLiteral("x")},
-        {QStringLiteral("article"), QStringLiteral("один")}, {QStringLiteral("--bogus"), QStringLiteral("list")},
-        {QStringLiteral("-C")},
+        {},
+        { QStringLiteral("frobnicate") },
+        { QStringLiteral("find") },
+        { QStringLiteral("list"), QStringLiteral("x") },
+        { QStringLiteral("article"), QStringLiteral("один") },
+        { QStringLiteral("--bogus"), QStringLiteral("list") },
+        { QStringLiteral("-C") },
     };
     for (const QStringList& args : bad) {
         const Result r = RunRaw(args);
         EXPECT_EQ(r.code, 64) << args.join(u' ').toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("usage: brevdict"))) << args.join(u' ').toStdString();
     }
-    const Result help = RunRaw({QStringLiteral("--help")});
+    const Result help = RunRaw({ QStringLiteral("--help") });
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("usage: brevdict")));
 }
 
 TEST_F(Brevdict, CheckPassesAndReportsProblemsByEntry)
 {
-    EXPECT_EQ(Run({QStringLiteral("check")}).code, 0);
-    dict_.WriteFile(QStringLiteral("brev/brev.ogl"), QByteArray("\xEF\xBB\xBF") + QStringLiteral("-ТО‰x\r\nДОМ‰2\r\nЕЛКА‰4\r\n").toUtf8());
-    const Result r = Run({QStringLiteral("check")});
+    EXPECT_EQ(Run({ QStringLiteral("check") }).code, 0);
+    dict_.WriteFile(QStringLiteral("brev/brev.ogl"),
+        QByteArray("\xEF\xBB\xBF") + QStringLiteral("-ТО‰x\r\nДОМ‰2\r\nЕЛКА‰4\r\n").toUtf8());
+    const Result r = Run({ QStringLiteral("check") });
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("entry 0: end offset does not convert"))) << r.out.toStdString();
 }
@@ -127,24 +132,25 @@ TEST_F(Brevdict, CheckPassesAndReportsProblemsByEntry)
 TEST_F(Brevdict, TheExecutableFollowsTheContract)
 {
     QProcess p;
-    p.start(QStringLiteral(BREVDICT_PATH), {QStringLiteral("-C"), dict_.Root(), QStringLiteral("find"), QStringLiteral("-то")});
+    p.start(QStringLiteral(BREVDICT_PATH),
+        { QStringLiteral("-C"), dict_.Root(), QStringLiteral("find"), QStringLiteral("-то") });
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("0\t-ТО\n"));
 
     p.setWorkingDirectory(dict_.Root());
-    p.start(QStringLiteral(BREVDICT_PATH), {QStringLiteral("article"), QStringLiteral("2")});
+    p.start(QStringLiteral(BREVDICT_PATH), { QStringLiteral("article"), QStringLiteral("2") });
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.readAllStandardOutput(), QStringLiteral("ёлка <p>дерево</p>").toUtf8());
 
-    p.start(QStringLiteral(BREVDICT_PATH), {QStringLiteral("lookup"), QStringLiteral("ель")});
+    p.start(QStringLiteral(BREVDICT_PATH), { QStringLiteral("lookup"), QStringLiteral("ель") });
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 1);
 
-    p.start(QStringLiteral(BREVDICT_PATH), {QStringLiteral("nonsense")});
+    p.start(QStringLiteral(BREVDICT_PATH), { QStringLiteral("nonsense") });
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 64);
 }
 
-}  // namespace
-}  // namespace brev
+} // namespace
+} // namespace brev

@@ -23,7 +23,7 @@ Result Build(const QStringList& args)
     std::ostringstream out;
     std::ostringstream err;
     const int exit = RunBuild(args, out, err);
-    return {exit, QString::fromStdString(out.str()), QString::fromStdString(err.str())};
+    return { exit, QString::fromStdString(out.str()), QString::fromStdString(err.str()) };
 }
 
 // The real tool, as a user runs it.
@@ -32,19 +32,21 @@ Result Brevdict(const QStringList& args)
     QProcess p;
     p.start(QStringLiteral(BREVDICT_PATH), args);
     p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
 }
 
 TEST(BuildCommand, BadUsageShowsTheUsage)
 {
     const QStringList cases[] = {
         {},
-        {QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("in.tsv")},
-        {QStringLiteral("--from"), QStringLiteral("csv"), QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("in")},
-        {QStringLiteral("--from"), QStringLiteral("tsv"), QStringLiteral("in.tsv")},
-        {QStringLiteral("--from"), QStringLiteral("tsv"), QStringLiteral("-o"), QStringLiteral("x")},
-        {QStringLiteral("--from"), QStringLiteral("tsv"), QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("--zip"), QStringLiteral("in")},
-        {QStringLiteral("--from"), QStringLiteral("tsv"), QStringLiteral("in"), QStringLiteral("-o")},
+        { QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("in.tsv") },
+        { QStringLiteral("--from"), QStringLiteral("csv"), QStringLiteral("-o"), QStringLiteral("x"),
+            QStringLiteral("in") },
+        { QStringLiteral("--from"), QStringLiteral("tsv"), QStringLiteral("in.tsv") },
+        { QStringLiteral("--from"), QStringLiteral("tsv"), QStringLiteral("-o"), QStringLiteral("x") },
+        { QStringLiteral("--from"), QStringLiteral("tsv"), QStringLiteral("-o"), QStringLiteral("x"),
+            QStringLiteral("--zip"), QStringLiteral("in") },
+        { QStringLiteral("--from"), QStringLiteral("tsv"), QStringLiteral("in"), QStringLiteral("-o") },
     };
     for (const QStringList& args : cases) {
         const Result r = Build(args);
@@ -60,17 +62,17 @@ TEST(BuildCommand, BuildsChecksAndLooksUpEndToEnd)
     const QString input = dir.filePath(QStringLiteral("in.tsv"));
     test::WriteBytes(input, "слово\tединица речи\nёж\tзверь\n-то\tчастица\n");
     const QString out = dir.filePath(QStringLiteral("out"));
-    const Result built = Brevdict({QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), input,
-                                   QStringLiteral("-o"), out, QStringLiteral("--name"), QStringLiteral("Проба")});
+    const Result built = Brevdict({ QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), input,
+        QStringLiteral("-o"), out, QStringLiteral("--name"), QStringLiteral("Проба") });
     ASSERT_EQ(built.exit, 0) << built.err.toStdString();
     EXPECT_TRUE(built.out.contains(QStringLiteral("3 entries"))) << built.out.toStdString();
     EXPECT_TRUE(built.out.contains(QStringLiteral("Проба")));
     EXPECT_TRUE(built.err.isEmpty()) << "progress only on a terminal: " << built.err.toStdString();
-    EXPECT_EQ(Brevdict({QStringLiteral("-C"), out, QStringLiteral("check")}).exit, 0);
-    const Result lookup = Brevdict({QStringLiteral("-C"), out, QStringLiteral("lookup"), QStringLiteral("Ёж")});
+    EXPECT_EQ(Brevdict({ QStringLiteral("-C"), out, QStringLiteral("check") }).exit, 0);
+    const Result lookup = Brevdict({ QStringLiteral("-C"), out, QStringLiteral("lookup"), QStringLiteral("Ёж") });
     EXPECT_EQ(lookup.exit, 0);
     EXPECT_EQ(lookup.out, QStringLiteral("ёж зверь\n"));
-    EXPECT_TRUE(Brevdict({QStringLiteral("--help")}).out.contains(QStringLiteral("build --from")));
+    EXPECT_TRUE(Brevdict({ QStringLiteral("--help") }).out.contains(QStringLiteral("build --from")));
 }
 
 TEST(BuildCommand, BadInputFailsNamingTheLineAndChangesNothing)
@@ -79,19 +81,20 @@ TEST(BuildCommand, BadInputFailsNamingTheLineAndChangesNothing)
     const QString input = dir.filePath(QStringLiteral("in.tsv"));
     const QString out = dir.filePath(QStringLiteral("out"));
     test::WriteBytes(input, "слово\tединица речи\n");
-    ASSERT_EQ(Brevdict({QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), input,
-                        QStringLiteral("-o"), out}).exit,
-              0);
+    ASSERT_EQ(Brevdict({ QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), input,
+                           QStringLiteral("-o"), out })
+                  .exit,
+        0);
     const QByteArray before = test::ReadBytes(out + QStringLiteral("/brev/brev.ogl"));
 
     test::WriteBytes(input, "новое\tслово\nплохо без табуляции\n");
-    const Result r = Brevdict({QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), input,
-                               QStringLiteral("-o"), out});
+    const Result r = Brevdict(
+        { QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), input, QStringLiteral("-o"), out });
     EXPECT_EQ(r.exit, 2);
     EXPECT_EQ(r.err, QStringLiteral("brevdict build: %1:2: no tab between headword and article\n").arg(input));
     EXPECT_EQ(test::ReadBytes(out + QStringLiteral("/brev/brev.ogl")), before);
     EXPECT_EQ(QDir(out + QStringLiteral("/brev")).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
-}  // namespace
-}  // namespace brev
+} // namespace
+} // namespace brev

@@ -43,12 +43,12 @@ QStringList Headwords(const Dictionary& d)
 TEST(DictionaryBuilder, WhatGoesInComesBackOut)
 {
     const std::vector<Card> cards = {
-        {QStringLiteral("слово"), QStringLiteral(" — единица речи.")},
-        {QStringLiteral("  ёлка\t"), QStringLiteral("<br>хвойное дерево")},
-        {QStringLiteral("-то"), QStringLiteral(", частица")},
-        {QStringLiteral("école"), QStringLiteral(" (фр.) школа")},
-        {QStringLiteral("AT&T"), QString()},
-        {QStringLiteral("кое-как"), QStringLiteral(" нареч.")},
+        { QStringLiteral("слово"), QStringLiteral(" — единица речи.") },
+        { QStringLiteral("  ёлка\t"), QStringLiteral("<br>хвойное дерево") },
+        { QStringLiteral("-то"), QStringLiteral(", частица") },
+        { QStringLiteral("école"), QStringLiteral(" (фр.) школа") },
+        { QStringLiteral("AT&T"), QString() },
+        { QStringLiteral("кое-как"), QStringLiteral(" нареч.") },
     };
     DictionaryBuilder builder = BuilderOf(cards);
     BuiltDictionary built;
@@ -71,7 +71,8 @@ TEST(DictionaryBuilder, WhatGoesInComesBackOut)
 
 TEST(DictionaryBuilder, WritesTheFilesByteForByte)
 {
-    DictionaryBuilder builder = BuilderOf({{QStringLiteral("б"), QStringLiteral("x")}, {QStringLiteral("а"), QString()}});
+    DictionaryBuilder builder
+        = BuilderOf({ { QStringLiteral("б"), QStringLiteral("x") }, { QStringLiteral("а"), QString() } });
     BuiltDictionary built;
     built.Build(builder);
     const QByteArray words = test::ReadBytes(built.Path(QStringLiteral("brev/brev.ogl")));
@@ -83,35 +84,57 @@ TEST(DictionaryBuilder, WritesTheFilesByteForByte)
         expected.append(char(c.unicode() >> 8));
     }
     EXPECT_EQ(words, expected);
-    QByteArray articles("\xFF\xFE" "\x30\x04\0\0" "\x31\x04x\0\0\0", 12);
+    QByteArray articles("\xFF\xFE"
+                        "\x30\x04\0\0"
+                        "\x31\x04x\0\0\0",
+        12);
     EXPECT_EQ(built.articleFile, articles);
     const QByteArray index = test::ReadBytes(built.Path(QStringLiteral("brev/brev.dvc")));
     ASSERT_EQ(index.size(), 472);
-    EXPECT_EQ(qFromLittleEndian<qint32>(index.constData() + 0), -1);        // other: none
-    EXPECT_EQ(qFromLittleEndian<qint32>(index.constData() + 216), 0);       // А
+    EXPECT_EQ(qFromLittleEndian<qint32>(index.constData() + 0), -1); // other: none
+    EXPECT_EQ(qFromLittleEndian<qint32>(index.constData() + 216), 0); // А
     EXPECT_EQ(qFromLittleEndian<qint32>(index.constData() + 220), 0);
-    EXPECT_EQ(qFromLittleEndian<qint32>(index.constData() + 224), 1);       // Б
+    EXPECT_EQ(qFromLittleEndian<qint32>(index.constData() + 224), 1); // Б
     EXPECT_EQ(qFromLittleEndian<qint32>(index.constData() + 228), 1);
     EXPECT_EQ(QDir(built.Path(QStringLiteral("brev"))).entryList(QDir::Files),
-              QStringList({QStringLiteral("brev.dvc"), QStringLiteral("brev.ogl"), QStringLiteral("brev.uvs")}));
+        QStringList({ QStringLiteral("brev.dvc"), QStringLiteral("brev.ogl"), QStringLiteral("brev.uvs") }));
 }
 
 TEST(HeadwordOrder, CyrillicThenLatinThenTheRest)
 {
     // The expected order; the builder gets it reversed.
     const QStringList expected = {
-        QStringLiteral("ЕЖ"),   QStringLiteral("ЕЖИК"), QStringLiteral("ЕЗДА"), QStringLiteral("КОЕ"),
-        QStringLiteral("КОЕ-КАК"), QStringLiteral("КОЕВ"), QStringLiteral("ЛИБО"), QStringLiteral("-ЛИБО"),
-        QStringLiteral("ТО"),   QStringLiteral("-ТО"),  QStringLiteral("'ТО"),  QStringLiteral("ТОВАР"),
-        QStringLiteral("ЯЩИК"), QStringLiteral("A"),    QStringLiteral("ÀLA"),  QStringLiteral("B"),
-        QStringLiteral("EZ"),   QStringLiteral("ÉCOLE"), QStringLiteral("F"),   QStringLiteral("S"),
-        QStringLiteral("'S"),   QStringLiteral("-"),    QStringLiteral("-É"),   QStringLiteral("1-Й"),
-        QStringLiteral("ÈRE"),  QStringLiteral("ІСТОРІЯ"),
+        QStringLiteral("ЕЖ"),
+        QStringLiteral("ЕЖИК"),
+        QStringLiteral("ЕЗДА"),
+        QStringLiteral("КОЕ"),
+        QStringLiteral("КОЕ-КАК"),
+        QStringLiteral("КОЕВ"),
+        QStringLiteral("ЛИБО"),
+        QStringLiteral("-ЛИБО"),
+        QStringLiteral("ТО"),
+        QStringLiteral("-ТО"),
+        QStringLiteral("'ТО"),
+        QStringLiteral("ТОВАР"),
+        QStringLiteral("ЯЩИК"),
+        QStringLiteral("A"),
+        QStringLiteral("ÀLA"),
+        QStringLiteral("B"),
+        QStringLiteral("EZ"),
+        QStringLiteral("ÉCOLE"),
+        QStringLiteral("F"),
+        QStringLiteral("S"),
+        QStringLiteral("'S"),
+        QStringLiteral("-"),
+        QStringLiteral("-É"),
+        QStringLiteral("1-Й"),
+        QStringLiteral("ÈRE"),
+        QStringLiteral("ІСТОРІЯ"),
     };
     std::vector<Card> cards;
     for (auto it = expected.rbegin(); it != expected.rend(); ++it)
-        cards.push_back({*it, QString()});
-    cards.push_back({QStringLiteral("ёж"), QString()});  // Ё sorts as Е: with ЕЖ
+        cards.push_back({ *it, QString() });
+    cards.push_back({ QStringLiteral("ёж"), QString() }); // Ё sorts as Е: with ЕЖ
     DictionaryBuilder builder = BuilderOf(cards);
     BuiltDictionary built;
     built.Build(builder);
@@ -123,11 +146,9 @@ TEST(HeadwordOrder, CyrillicThenLatinThenTheRest)
 
 TEST(HeadwordOrder, EqualHeadwordsKeepTheirInputOrder)
 {
-    DictionaryBuilder builder = BuilderOf({{QStringLiteral("лук"), QStringLiteral(" 2")},
-                                           {QStringLiteral("ёж"), QString()},
-                                           {QStringLiteral("Лук"), QStringLiteral(" 1")},
-                                           {QStringLiteral("лук"), QStringLiteral(" 3")},
-                                           {QStringLiteral("еж"), QString()}});
+    DictionaryBuilder builder = BuilderOf({ { QStringLiteral("лук"), QStringLiteral(" 2") },
+        { QStringLiteral("ёж"), QString() }, { QStringLiteral("Лук"), QStringLiteral(" 1") },
+        { QStringLiteral("лук"), QStringLiteral(" 3") }, { QStringLiteral("еж"), QString() } });
     BuiltDictionary built;
     built.Build(builder);
     Dictionary& d = *built.dictionary;
@@ -140,10 +161,10 @@ TEST(HeadwordOrder, EqualHeadwordsKeepTheirInputOrder)
 
 TEST(LetterIndex, MarkLedHeadwordsAreInTheOtherRangeAndTheirLettersRange)
 {
-    const std::vector<QString> words = {QStringLiteral("А"), QStringLiteral("ТО"), QStringLiteral("-ТО"),
-                                        QStringLiteral("ТОТ"), QStringLiteral("'S"), QStringLiteral("1")};
+    const std::vector<QString> words = { QStringLiteral("А"), QStringLiteral("ТО"), QStringLiteral("-ТО"),
+        QStringLiteral("ТОТ"), QStringLiteral("'S"), QStringLiteral("1") };
     const LetterIndex index = DictionaryBuilder::ComputeLetterIndex(words);
-    EXPECT_EQ(index.OtherRange.First, 2);  // "-" alone searches here
+    EXPECT_EQ(index.OtherRange.First, 2); // "-" alone searches here
     EXPECT_EQ(index.OtherRange.Last, 5);
     const LetterRange te = index.CyrillicRanges[u'Т' - 0x0410];
     EXPECT_EQ(te.First, 1);
@@ -155,11 +176,10 @@ TEST(LetterIndex, MarkLedHeadwordsAreInTheOtherRangeAndTheirLettersRange)
 // Random headwords from letters that exercise every rule of the key letter.
 QString RandomHeadword(std::mt19937& random)
 {
-    static const QString letters = QStringLiteral(
-        "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАЕЁЯЩ"
-        "abcdexyzABCZ"
-        "àÀéÉöÖèÈüçß"
-        "--''  09.,ІїѢ\u2028");
+    static const QString letters = QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюяАЕЁЯЩ"
+                                                  "abcdexyzABCZ"
+                                                  "àÀéÉöÖèÈüçß"
+                                                  "--''  09.,ІїѢ\u2028");
     std::uniform_int_distribution<int> length(1, 7);
     std::uniform_int_distribution<int> pick(0, int(letters.size()) - 1);
     QString h;
@@ -167,7 +187,7 @@ QString RandomHeadword(std::mt19937& random)
     for (int i = 0; i < n; ++i)
         h += letters[pick(random)];
     if (random() % 8 == 0)
-        h += QStringLiteral("\U0001D538");  // a surrogate pair
+        h += QStringLiteral("\U0001D538"); // a surrogate pair
     return TrimControl(h).isEmpty() ? QStringLiteral("я") : h;
 }
 
@@ -177,7 +197,7 @@ TEST(LetterIndex, EveryPrefixFindsEveryEntryOfRandomDictionaries)
         std::mt19937 random(seed);
         std::vector<Card> cards;
         for (int i = 0; i < 400; ++i)
-            cards.push_back({RandomHeadword(random), QStringLiteral(" %1").arg(i)});
+            cards.push_back({ RandomHeadword(random), QStringLiteral(" %1").arg(i) });
         DictionaryBuilder builder = BuilderOf(cards);
         BuiltDictionary built;
         built.Build(builder);
@@ -202,7 +222,7 @@ TEST(DictionaryBuilder, StoredCapitalsAreTheirOwnCapitals)
     // A search upper-cases what is typed; a stored headword must survive that unchanged, or a
     // prefix of it could never find it.
     for (int c = 0; c < 0x10000; ++c) {
-        const QChar unit{char16_t(c)};
+        const QChar unit { char16_t(c) };
         const QString stored = DictionaryBuilder::StoredHeadword(QStringView(&unit, 1));
         ASSERT_EQ(stored, ReplaceYo(UpperCaseUnits(QStringView(&unit, 1)))) << c;
         ASSERT_EQ(DictionaryBuilder::StoredHeadword(stored), stored) << c;
@@ -216,7 +236,7 @@ struct BadCard {
     const char* message;
 };
 
-class BadInput : public ::testing::TestWithParam<BadCard> {};
+class BadInput : public ::testing::TestWithParam<BadCard> { };
 
 TEST_P(BadInput, IsRejectedNamingTheLine)
 {
@@ -234,17 +254,16 @@ TEST_P(BadInput, IsRejectedNamingTheLine)
     EXPECT_EQ(builder.Count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DictionaryBuilder, BadInput,
-    ::testing::Values(BadCard{"Empty", QString(), QStringLiteral("x"), "empty headword"},
-                      BadCard{"Blank", QStringLiteral(" \t "), QStringLiteral("x"), "empty headword"},
-                      BadCard{"LineFeed", QStringLiteral("два\nслова"), QString(), "line break"},
-                      BadCard{"CarriageReturn", QStringLiteral("два\rслова"), QString(), "line break"},
-                      BadCard{"PerMille", QStringLiteral("a\u2030b"), QString(), "U+2030"},
-                      BadCard{"Markup", QStringLiteral("a<b"), QString(), "'<'"},
-                      BadCard{"Control", QStringLiteral("a\x01z"), QString(), "U+0001"},
-                      BadCard{"NulInHeadword", QStringLiteral("a") + QChar(u'\0') + u'b', QString(), "U+0000"},
-                      BadCard{"NulInArticle", QStringLiteral("слово"), QStringLiteral("a") + QChar(u'\0'), "U+0000"}),
+INSTANTIATE_TEST_SUITE_P(DictionaryBuilder, BadInput,
+    ::testing::Values(BadCard { "Empty", QString(), QStringLiteral("x"), "empty headword" },
+        BadCard { "Blank", QStringLiteral(" \t "), QStringLiteral("x"), "empty headword" },
+        BadCard { "LineFeed", QStringLiteral("два\nслова"), QString(), "line break" },
+        BadCard { "CarriageReturn", QStringLiteral("два\rслова"), QString(), "line break" },
+        BadCard { "PerMille", QStringLiteral("a\u2030b"), QString(), "U+2030" },
+        BadCard { "Markup", QStringLiteral("a<b"), QString(), "'<'" },
+        BadCard { "Control", QStringLiteral("a\x01z"), QString(), "U+0001" },
+        BadCard { "NulInHeadword", QStringLiteral("a") + QChar(u'\0') + u'b', QString(), "U+0000" },
+        BadCard { "NulInArticle", QStringLiteral("слово"), QStringLiteral("a") + QChar(u'\0'), "U+0000" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 QStringList FilesIn(const QString& folder)
@@ -255,7 +274,7 @@ QStringList FilesIn(const QString& folder)
 TEST(DictionaryBuilder, OffsetsPastTheLimitFailAndLeaveEarlierFilesAlone)
 {
     BuiltDictionary built;
-    DictionaryBuilder first = BuilderOf({{QStringLiteral("старое"), QStringLiteral(" слово")}});
+    DictionaryBuilder first = BuilderOf({ { QStringLiteral("старое"), QStringLiteral(" слово") } });
     built.Build(first);
     const QString folder = built.Path(QStringLiteral("brev"));
     const QByteArray oldWords = test::ReadBytes(folder + QStringLiteral("/brev.ogl"));
@@ -263,10 +282,10 @@ TEST(DictionaryBuilder, OffsetsPastTheLimitFailAndLeaveEarlierFilesAlone)
 
     std::vector<Card> cards;
     for (int i = 0; i < 3000; ++i)
-        cards.push_back({QStringLiteral("слово%1").arg(i), QString(200, u'ж')});
+        cards.push_back({ QStringLiteral("слово%1").arg(i), QString(200, u'ж') });
     DictionaryBuilder second = BuilderOf(cards);
     BuildOptions options;
-    options.maxEndOffset = 1 << 20;  // stands for the 2 GiB of 32-bit offsets
+    options.maxEndOffset = 1 << 20; // stands for the 2 GiB of 32-bit offsets
     try {
         second.Write(built.dir.path(), options);
         FAIL() << "built past the limit";
@@ -275,7 +294,7 @@ TEST(DictionaryBuilder, OffsetsPastTheLimitFailAndLeaveEarlierFilesAlone)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("32-bit"))) << e.Message().toStdString();
     }
     EXPECT_EQ(FilesIn(folder),
-              QStringList({QStringLiteral("brev.dvc"), QStringLiteral("brev.ogl"), QStringLiteral("brev.uvs")}));
+        QStringList({ QStringLiteral("brev.dvc"), QStringLiteral("brev.ogl"), QStringLiteral("brev.uvs") }));
     EXPECT_EQ(test::ReadBytes(folder + QStringLiteral("/brev.ogl")), oldWords);
     EXPECT_EQ(test::ReadBytes(folder + QStringLiteral("/brev.uvs")), oldArticles);
 }
@@ -283,16 +302,16 @@ TEST(DictionaryBuilder, OffsetsPastTheLimitFailAndLeaveEarlierFilesAlone)
 TEST(DictionaryBuilder, WithoutIndexRemovesTheIndexOfAnEarlierBuild)
 {
     BuiltDictionary built;
-    DictionaryBuilder first = BuilderOf({{QStringLiteral("а"), QString()}});
+    DictionaryBuilder first = BuilderOf({ { QStringLiteral("а"), QString() } });
     built.Build(first);
     ASSERT_TRUE(QFile::exists(built.Path(QStringLiteral("brev/brev.dvc"))));
-    DictionaryBuilder second = BuilderOf({{QStringLiteral("б"), QString()}, {QStringLiteral("a"), QString()}});
+    DictionaryBuilder second = BuilderOf({ { QStringLiteral("б"), QString() }, { QStringLiteral("a"), QString() } });
     BuildOptions options;
     options.writeLetterIndex = false;
     built.Build(second, options);
     EXPECT_FALSE(QFile::exists(built.Path(QStringLiteral("brev/brev.dvc"))));
     EXPECT_FALSE(built.dictionary->IndexedMode);
-    EXPECT_EQ(Headwords(*built.dictionary), QStringList({QStringLiteral("Б"), QStringLiteral("A")}));
+    EXPECT_EQ(Headwords(*built.dictionary), QStringList({ QStringLiteral("Б"), QStringLiteral("A") }));
     EXPECT_EQ(built.CheckProblems(), QString());
 }
 
@@ -300,9 +319,9 @@ TEST(DictionaryBuilder, AnOutputFolderThatCannotBeMadeFails)
 {
     QTemporaryDir dir;
     test::WriteBytes(dir.filePath(QStringLiteral("file")), "x");
-    DictionaryBuilder builder = BuilderOf({{QStringLiteral("а"), QString()}});
+    DictionaryBuilder builder = BuilderOf({ { QStringLiteral("а"), QString() } });
     EXPECT_THROW(builder.Write(dir.filePath(QStringLiteral("file"))), BuildError);
 }
 
-}  // namespace
-}  // namespace brev
+} // namespace
+} // namespace brev

@@ -12,7 +12,7 @@ namespace brev::test {
 
 QByteArray Gzip(const QByteArray& bytes)
 {
-    z_stream z{};
+    z_stream z {};
     if (deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflateInit2");
     QByteArray out(qsizetype(deflateBound(&z, uLong(bytes.size()))) + 64, '\0');
@@ -52,10 +52,9 @@ void BuiltDictionary::Build(DictionaryBuilder& builder, const BuildOptions& opti
 QString BuiltDictionary::CheckProblems() const
 {
     QString problems;
-    CheckDictionary(*dictionary, articleFile, [&](const Problem& p) {
-        problems += QStringLiteral("entry %1: %2\n").arg(p.entry).arg(p.message);
-    });
+    CheckDictionary(*dictionary, articleFile,
+        [&](const Problem& p) { problems += QStringLiteral("entry %1: %2\n").arg(p.entry).arg(p.message); });
     return problems;
 }
 
-}  // namespace brev::test
+} // namespace brev::test

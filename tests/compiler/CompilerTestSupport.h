@@ -30,4 +30,4 @@ struct BuiltDictionary {
     QString Path(const QString& relative) const { return dir.filePath(relative); }
 };
 
-}  // namespace brev::test
+} // namespace brev::test

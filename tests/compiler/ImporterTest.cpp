@@ -40,11 +40,12 @@ TEST(Tsv, CardsComeBackWithTheirEscapes)
 {
     BuiltDictionary built;
     const QString path = built.Path(QStringLiteral("in.tsv"));
-    test::WriteBytes(path, QStringLiteral("\uFEFFслово\t<i>ср.</i>\\nединица\\tречи \\\\ \\x\r\n"
-                                          "\r\n"
-                                          "  ёж \tзверь\n"
-                                          "-то\tчастица")
-                               .toUtf8());
+    test::WriteBytes(path,
+        QStringLiteral("\uFEFFслово\t<i>ср.</i>\\nединица\\tречи \\\\ \\x\r\n"
+                       "\r\n"
+                       "  ёж \tзверь\n"
+                       "-то\tчастица")
+            .toUtf8());
     DictionaryBuilder builder;
     ImportTsv(path, builder);
     built.Build(builder);
@@ -73,9 +74,9 @@ TEST(Tsv, ErrorsNameTheLine)
     EXPECT_TRUE(run("a\tb\nx\x01y\tz\n").startsWith(path + QStringLiteral(":2: headword")));
     EXPECT_TRUE(run("a\tb\nx\tz\\0\n").contains(QStringLiteral("<no error>")));
     EXPECT_TRUE(BuildErrorOf([&] {
-                    DictionaryBuilder builder;
-                    ImportTsv(dir.filePath(QStringLiteral("missing.tsv")), builder);
-                }).startsWith(dir.filePath(QStringLiteral("missing.tsv")) + QStringLiteral(": cannot open")));
+        DictionaryBuilder builder;
+        ImportTsv(dir.filePath(QStringLiteral("missing.tsv")), builder);
+    }).startsWith(dir.filePath(QStringLiteral("missing.tsv")) + QStringLiteral(": cannot open")));
 }
 
 // The articles are decoded from the input's bytes only when they are written: every kind of
@@ -84,17 +85,17 @@ TEST(Tsv, ArticlesOfEveryKindOfTextComeBack)
 {
     struct Case {
         const char16_t* head;
-        const char16_t* body;  // as the file spells it
+        const char16_t* body; // as the file spells it
         const char16_t* article;
     };
     const Case cases[] = {
-        {u"ascii", u"plain text longer than eight bytes", u"ascii plain text longer than eight bytes"},
-        {u"escapes", u"\\nabcdefgh\\tabcdefgh\\\\abcdefgh\\", u"escapes \nabcdefgh\tabcdefgh\\abcdefgh\\"},
-        {u"кириллица", u"длинное толкование\\nбез латиницы", u"кириллица длинное толкование\nбез латиницы"},
-        {u"смесь", u"а1б22в333г4444д55555е", u"смесь а1б22в333г4444д55555е"},
-        {u"знаки", u"‰ € ─ ℃, and \\\\n stays", u"знаки ‰ € ─ ℃, and \\n stays"},
-        {u"𝔘𝔫𝔦", u"😀x😀\\t😀", u"𝔘𝔫𝔦 😀x😀\t😀"},
-        {u"пусто", u"", u"пусто "},
+        { u"ascii", u"plain text longer than eight bytes", u"ascii plain text longer than eight bytes" },
+        { u"escapes", u"\\nabcdefgh\\tabcdefgh\\\\abcdefgh\\", u"escapes \nabcdefgh\tabcdefgh\\abcdefgh\\" },
+        { u"кириллица", u"длинное толкование\\nбез латиницы", u"кириллица длинное толкование\nбез латиницы" },
+        { u"смесь", u"а1б22в333г4444д55555е", u"смесь а1б22в333г4444д55555е" },
+        { u"знаки", u"‰ € ─ ℃, and \\\\n stays", u"знаки ‰ € ─ ℃, and \\n stays" },
+        { u"𝔘𝔫𝔦", u"😀x😀\\t😀", u"𝔘𝔫𝔦 😀x😀\t😀" },
+        { u"пусто", u"", u"пусто " },
     };
     BuiltDictionary built;
     const QString path = built.Path(QStringLiteral("in.tsv"));
@@ -133,7 +134,8 @@ TEST(Tsv, TextThatIsNotUtf8IsNamedBeforeOtherFaults)
     EXPECT_EQ(run("a\tb\n\xC2 \n"), path + QStringLiteral(":2: not valid UTF-8"));
     EXPECT_EQ(run("a\tb\n \xE3\x80\n"), path + QStringLiteral(":2: not valid UTF-8"));
     EXPECT_EQ(run("a\tb\n\xED\xA0\x80\tsurrogate\n"), path + QStringLiteral(":2: not valid UTF-8"));
-    EXPECT_TRUE(run(QByteArray("a\tb\nc\tzero \0 byte\n", 18)).startsWith(path + QStringLiteral(":2: the article of \"c\" contains U+0000")));
+    EXPECT_TRUE(run(QByteArray("a\tb\nc\tzero \0 byte\n", 18))
+                    .startsWith(path + QStringLiteral(":2: the article of \"c\" contains U+0000")));
 }
 
 TEST(Tsv, CompressedInputAndAnEmptyFile)
@@ -161,13 +163,13 @@ TEST(Tsv, AnInputChangedBeforeTheWriteStopsTheBuild)
     DictionaryBuilder builder;
     ImportTsv(path, builder);
     {
-        QFile file(path);  // same size, other text, written in place
+        QFile file(path); // same size, other text, written in place
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         file.seek(7);
         file.write("abcdefghij");
     }
     EXPECT_EQ(BuildErrorOf([&] { built.Build(builder); }),
-              path + QStringLiteral(": the file changed while the dictionary was built"));
+        path + QStringLiteral(": the file changed while the dictionary was built"));
     EXPECT_FALSE(QFileInfo::exists(built.Path(QStringLiteral("brev/brev.uvs"))));
 }
 
@@ -184,7 +186,7 @@ TEST(InputFile, GzipIsInflatedAndDamageIsNamed)
     test::WriteBytes(path, packed);
     EXPECT_EQ(ReadInputFile(path), text);
 
-    test::WriteBytes(path, packed + test::Gzip("more"));  // members one after another
+    test::WriteBytes(path, packed + test::Gzip("more")); // members one after another
     EXPECT_EQ(ReadInputFile(path), text + "more");
 
     test::WriteBytes(path, packed.first(packed.size() / 2));
@@ -196,7 +198,8 @@ TEST(InputFile, GzipIsInflatedAndDamageIsNamed)
     for (qsizetype i = 20; i < 60; ++i)
         corrupt[i] = char(0xFF);
     test::WriteBytes(path, corrupt);
-    EXPECT_TRUE(BuildErrorOf([&] { ReadInputFile(path); }).startsWith(path + QStringLiteral(": compressed data is corrupt")));
+    EXPECT_TRUE(
+        BuildErrorOf([&] { ReadInputFile(path); }).startsWith(path + QStringLiteral(": compressed data is corrupt")));
 }
 
 // StarDict
@@ -208,7 +211,7 @@ struct StarWord {
 
 // Writes NAME.ifo, NAME.idx and NAME.dict (or .dict.dz) and, with synonyms, NAME.syn.
 QString WriteStarDict(const QString& folder, const std::vector<StarWord>& words, const QByteArray& types,
-                      bool offsets64, bool compressed, const std::vector<std::pair<QByteArray, quint32>>& synonyms = {})
+    bool offsets64, bool compressed, const std::vector<std::pair<QByteArray, quint32>>& synonyms = {})
 {
     const QString base = folder + QStringLiteral("/probe");
     QByteArray idx;
@@ -227,8 +230,8 @@ QString WriteStarDict(const QString& folder, const std::vector<StarWord>& words,
         idx.append(number, 4);
         dict += w.data;
     }
-    QByteArray ifo = "StarDict's dict ifo file\nversion=3.0.0\nbookname=Проба\nwordcount=" +
-                     QByteArray::number(words.size()) + "\nidxfilesize=" + QByteArray::number(idx.size()) + "\n";
+    QByteArray ifo = "StarDict's dict ifo file\nversion=3.0.0\nbookname=Проба\nwordcount="
+        + QByteArray::number(words.size()) + "\nidxfilesize=" + QByteArray::number(idx.size()) + "\n";
     if (offsets64)
         ifo += "idxoffsetbits=64\n";
     if (!types.isEmpty())
@@ -255,9 +258,9 @@ QString WriteStarDict(const QString& folder, const std::vector<StarWord>& words,
 TEST(StarDict, PlainTextWithSynonyms32BitCompressed)
 {
     BuiltDictionary built;
-    const QString ifo = WriteStarDict(built.dir.path(),
-                                      {{"кот", "домашний зверь\n<мяу> & мур"}, {"Dog", "собака"}},
-                                      "m", false, true, {{"котик", 0}, {"пёс", 1}});
+    const QString ifo
+        = WriteStarDict(built.dir.path(), { { "кот", "домашний зверь\n<мяу> & мур" }, { "Dog", "собака" } }, "m", false,
+            true, { { "котик", 0 }, { "пёс", 1 } });
     DictionaryBuilder builder;
     EXPECT_EQ(ImportStarDict(ifo, builder), QStringLiteral("Проба"));
     built.Build(builder);
@@ -277,8 +280,9 @@ TEST(StarDict, TypedFields64BitOffsets)
     QByteArray data1 = QByteArray("h<b>жирный</b>") + '\0' + "m2 < 3" + '\0' + 'W';
     char size[4];
     qToBigEndian<quint32>(3, size);
-    data1 += QByteArray(size, 4) + "abc";  // a sound field, skipped
-    const QString ifo = WriteStarDict(built.dir.path(), {{"one", data1}, {"two", QByteArray("tfoʊ") + '\0'}}, "", true, false);
+    data1 += QByteArray(size, 4) + "abc"; // a sound field, skipped
+    const QString ifo
+        = WriteStarDict(built.dir.path(), { { "one", data1 }, { "two", QByteArray("tfoʊ") + '\0' } }, "", true, false);
     DictionaryBuilder builder;
     ImportStarDict(ifo, builder);
     built.Build(builder);
@@ -290,7 +294,8 @@ TEST(StarDict, TypedFields64BitOffsets)
 TEST(StarDict, SameTypeSequenceSplitsFields)
 {
     BuiltDictionary built;
-    const QString ifo = WriteStarDict(built.dir.path(), {{"x", QByteArray("ks") + '\0' + "<i>икс</i>"}}, "th", false, false);
+    const QString ifo
+        = WriteStarDict(built.dir.path(), { { "x", QByteArray("ks") + '\0' + "<i>икс</i>" } }, "th", false, false);
     DictionaryBuilder builder;
     ImportStarDict(ifo, builder);
     built.Build(builder);
@@ -300,7 +305,8 @@ TEST(StarDict, SameTypeSequenceSplitsFields)
 TEST(StarDict, DamagedFilesAreNamed)
 {
     QTemporaryDir dir;
-    const QString ifo = WriteStarDict(dir.path(), {{"a", "один"}, {"b", "два"}}, "m", false, false, {{"c", 5}});
+    const QString ifo
+        = WriteStarDict(dir.path(), { { "a", "один" }, { "b", "два" } }, "m", false, false, { { "c", 5 } });
     const QString base = dir.filePath(QStringLiteral("probe"));
     const auto run = [&] {
         return BuildErrorOf([&] {
@@ -314,7 +320,7 @@ TEST(StarDict, DamagedFilesAreNamed)
     test::WriteBytes(base + QStringLiteral(".idx"), idx.first(idx.size() - 2));
     EXPECT_EQ(run(), base + QStringLiteral(".idx: entry 2: the index ends inside an entry"));
 
-    qToBigEndian<quint32>(1000, idx.data() + 2 + 4);  // the size of entry 1
+    qToBigEndian<quint32>(1000, idx.data() + 2 + 4); // the size of entry 1
     test::WriteBytes(base + QStringLiteral(".idx"), idx);
     EXPECT_TRUE(run().startsWith(base + QStringLiteral(".idx: entry 1 (a): its article lies past the end of")));
 
@@ -349,7 +355,8 @@ TEST(Dictd, NumbersAreBase64)
 }
 
 // Writes NAME.index and NAME.dict(.dz) from (headword, definition) pairs.
-QString WriteDictd(const QString& folder, const std::vector<std::pair<QByteArray, QByteArray>>& entries, bool compressed)
+QString WriteDictd(
+    const QString& folder, const std::vector<std::pair<QByteArray, QByteArray>>& entries, bool compressed)
 {
     const QString base = folder + QStringLiteral("/probe");
     QByteArray index;
@@ -360,21 +367,18 @@ QString WriteDictd(const QString& folder, const std::vector<std::pair<QByteArray
     }
     test::WriteBytes(base + QStringLiteral(".index"), index);
     test::WriteBytes(base + (compressed ? QStringLiteral(".dict.dz") : QStringLiteral(".dict")),
-                     compressed ? test::Gzip(dict) : dict);
+        compressed ? test::Gzip(dict) : dict);
     return base + QStringLiteral(".index");
 }
 
 TEST(Dictd, DefinitionsAndTheirSpelling)
 {
-    for (const bool compressed : {false, true}) {
+    for (const bool compressed : { false, true }) {
         BuiltDictionary built;
         const QString index = WriteDictd(built.dir.path(),
-                                         {{"00-database-info", "about"},
-                                          {"00databaseshort", "short"},
-                                          {"book", "Book /buk/\nкнига\n"},
-                                          {"cat", "кошка & кот\n"},
-                                          {"water", "water"}},
-                                         compressed);
+            { { "00-database-info", "about" }, { "00databaseshort", "short" }, { "book", "Book /buk/\nкнига\n" },
+                { "cat", "кошка & кот\n" }, { "water", "water" } },
+            compressed);
         DictionaryBuilder builder;
         ImportDictd(index, builder);
         built.Build(builder);
@@ -392,12 +396,12 @@ TEST(Dictd, DefinitionsAndTheirSpelling)
 TEST(Dictd, DamagedIndexAndDataAreNamed)
 {
     QTemporaryDir dir;
-    const QString index = WriteDictd(dir.path(), {{"a", "один"}, {"b", "два"}}, true);
+    const QString index = WriteDictd(dir.path(), { { "a", "один" }, { "b", "два" } }, true);
     const QString base = dir.filePath(QStringLiteral("probe"));
     const auto run = [&] {
         return BuildErrorOf([&] {
             DictionaryBuilder builder;
-            ImportDictd(base, builder);  // the base name works as well as the .index
+            ImportDictd(base, builder); // the base name works as well as the .index
         });
     };
     EXPECT_EQ(run(), QStringLiteral("<no error>"));
@@ -407,8 +411,9 @@ TEST(Dictd, DamagedIndexAndDataAreNamed)
     test::WriteBytes(base + QStringLiteral(".dict.dz"), dz);
 
     test::WriteBytes(index, "a\tA\tI\nb\tI\tZZZ\n");
-    EXPECT_EQ(run(), index + QStringLiteral(":2: the definition of \"b\" lies past the end of ") + base +
-                         QStringLiteral(".dict.dz"));
+    EXPECT_EQ(run(),
+        index + QStringLiteral(":2: the definition of \"b\" lies past the end of ") + base
+            + QStringLiteral(".dict.dz"));
     test::WriteBytes(index, "a\tA\n");
     EXPECT_EQ(run(), index + QStringLiteral(":1: not HEADWORD, OFFSET and LENGTH separated by tabs"));
     test::WriteBytes(index, "a\tA\t-1\n");
@@ -420,7 +425,7 @@ TEST(Dictd, DamagedIndexAndDataAreNamed)
 // A dictionary Debian ships, when one is installed.
 QString InstalledDictdIndex()
 {
-    for (const char* name : {"/usr/share/dictd/freedict-eng-rus.index", "/usr/share/dictd/mueller7.index"})
+    for (const char* name : { "/usr/share/dictd/freedict-eng-rus.index", "/usr/share/dictd/mueller7.index" })
         if (QFileInfo::exists(QString::fromLatin1(name)))
             return QString::fromLatin1(name);
     return {};
@@ -444,5 +449,5 @@ TEST(Dictd, BuildsAnInstalledDebianDictionary)
     EXPECT_TRUE(ArticleOf(d, u"water").startsWith(QStringLiteral("water")));
 }
 
-}  // namespace
-}  // namespace brev
+} // namespace
+} // namespace brev

@@ -21,7 +21,7 @@ TEST(Sample, CommittedFilesMatchTheSource)
     DictionaryBuilder builder;
     ImportDsl(kSample + QStringLiteral("/sample.dsl"), builder);
     built.Build(builder);
-    for (const char* name : {"brev/brev.ogl", "brev/brev.uvs", "brev/brev.dvc"}) {
+    for (const char* name : { "brev/brev.ogl", "brev/brev.uvs", "brev/brev.dvc" }) {
         const QString relative = QString::fromLatin1(name);
         const QByteArray committed = test::ReadBytes(kSample + u'/' + relative);
         ASSERT_FALSE(committed.isEmpty()) << name;
@@ -43,17 +43,17 @@ TEST(Sample, IsCompleteAndShowsWhatArticlesCanDo)
         return i ? d->ReadArticle(*i) : QString();
     };
     EXPECT_TRUE(article(u"слово").startsWith(QStringLiteral("слово")));
-    for (const char16_t* word : {u"-то", u"-либо", u"кое-", u"école", u"ёж", u"'"})
+    for (const char16_t* word : { u"-то", u"-либо", u"кое-", u"école", u"ёж", u"'" })
         EXPECT_FALSE(article(word).isEmpty()) << QString::fromUtf16(word).toStdString();
     bool collapsible = false;
     for (qint32 i = 0; i < d->Count(); ++i) {
         const QString text = d->ReadArticle(i);
-        collapsible = collapsible || (text.contains(QStringLiteral("pod_cat('")) &&
-                                      text.contains(QStringLiteral("class=\"line\"")) &&
-                                      text.contains(QStringLiteral("class=\"zag\"")));
+        collapsible = collapsible
+            || (text.contains(QStringLiteral("pod_cat('")) && text.contains(QStringLiteral("class=\"line\""))
+                && text.contains(QStringLiteral("class=\"zag\"")));
     }
     EXPECT_TRUE(collapsible);
 }
 
-}  // namespace
-}  // namespace brev
+} // namespace
+} // namespace brev

@@ -23,7 +23,11 @@ public:
         qint64 length;
     };
 
-    RecordingMapping(QByteArray bytes, qint64 granularity) : bytes_(std::move(bytes)), granularity_(granularity) {}
+    RecordingMapping(QByteArray bytes, qint64 granularity)
+        : bytes_(std::move(bytes))
+        , granularity_(granularity)
+    {
+    }
 
     qint64 Granularity() const override { return granularity_; }
     OpenResult Open(const QString&, qint64* size) override
@@ -35,7 +39,7 @@ public:
     }
     const std::byte* MapView(qint64 offset, qint64 length) override
     {
-        views.push_back({offset, length});
+        views.push_back({ offset, length });
         if (offset % granularity_ != 0 || offset >= bytes_.size())
             return nullptr;
         const qint64 size = length == 0 ? bytes_.size() - offset : length;
@@ -54,7 +58,7 @@ public:
             }
         ADD_FAILURE() << "unmapping a view that is not mapped";
     }
-    void Close() override {}
+    void Close() override { }
 
     size_t OpenViews() const { return open_.size(); }
     std::vector<View> views;
@@ -95,7 +99,7 @@ struct Reader {
 Reader MakeReader(QByteArray file, qint64 G, const std::vector<QString>& lines)
 {
     auto mapping = std::make_unique<RecordingMapping>(std::move(file), G);
-    Reader r{mapping.get(), std::make_unique<Dictionary>(std::move(mapping))};
+    Reader r { mapping.get(), std::make_unique<Dictionary>(std::move(mapping)) };
     r.dictionary->AllocGranularity = G;
     r.dictionary->WordList.SetText(WordList(lines));
     r.dictionary->WordList.NameValueSeparator = QChar(0x2030);
@@ -109,8 +113,9 @@ TEST(ReadArticle, MapsTheGranuleAlignedViewsOfTheFourEntryExample)
 {
     constexpr qint64 G = 4096;
     QByteArray file(4 * G + 700, '\x01');
-    const qint64 ends[] = {500, G + 300, 3 * G + 100, 4 * G + 698};
-    const QString texts[] = {QStringLiteral("АБВ"), QStringLiteral("где"), QStringLiteral("ЁЖЗ"), QStringLiteral("ий")};
+    const qint64 ends[] = { 500, G + 300, 3 * G + 100, 4 * G + 698 };
+    const QString texts[]
+        = { QStringLiteral("АБВ"), QStringLiteral("где"), QStringLiteral("ЁЖЗ"), QStringLiteral("ий") };
     qint64 start = 2;
     for (int i = 0; i < 4; ++i) {
         // Fill each article up to its terminator with a repeated text so the extent is exact.
@@ -124,12 +129,12 @@ TEST(ReadArticle, MapsTheGranuleAlignedViewsOfTheFourEntryExample)
         start = ends[i] + 2;
     }
     Reader r = MakeReader(file, G,
-                          {QStringLiteral("А‰500"), QStringLiteral("Г‰%1").arg(ends[1]), QStringLiteral("Ё‰%1").arg(ends[2]),
-                           QStringLiteral("И‰%1").arg(ends[3])});
+        { QStringLiteral("А‰500"), QStringLiteral("Г‰%1").arg(ends[1]), QStringLiteral("Ё‰%1").arg(ends[2]),
+            QStringLiteral("И‰%1").arg(ends[3]) });
 
     const struct {
         qint64 viewStart, viewLength, textStart;
-    } expected[] = {{0, 2 * G, 2}, {0, 2 * G, 502}, {G, 0, G + 302}, {3 * G, 0, 3 * G + 102}};
+    } expected[] = { { 0, 2 * G, 2 }, { 0, 2 * G, 502 }, { G, 0, G + 302 }, { 3 * G, 0, 3 * G + 102 } };
     for (qint32 i = 0; i < 4; ++i) {
         r.mapping->views.clear();
         const QString text = r.dictionary->ReadArticle(i);
@@ -146,9 +151,9 @@ TEST(ReadArticle, ViewStartRoundsDownOnlyFromOneGranule)
 {
     constexpr qint64 G = 2048;
     QByteArray file(8 * G, '\0');
-    for (qint64 a : {G - 1, G}) {
+    for (qint64 a : { G - 1, G }) {
         // Entry 1 starts right after entry 0's terminator at A.
-        Reader r = MakeReader(file, G, {QStringLiteral("А‰%1").arg(a), QStringLiteral("Б‰%1").arg(a + 2)});
+        Reader r = MakeReader(file, G, { QStringLiteral("А‰%1").arg(a), QStringLiteral("Б‰%1").arg(a + 2) });
         EXPECT_EQ(r.dictionary->ReadArticle(1), QString());
         EXPECT_EQ(r.mapping->views.back().offset, a == G ? G : 0) << a;
     }
@@ -156,7 +161,7 @@ TEST(ReadArticle, ViewStartRoundsDownOnlyFromOneGranule)
 
 TEST(ReadArticle, EmptyArticleIsTheEmptyString)
 {
-    test::TempDictionary dict({{QStringLiteral("А"), QString()}, {QStringLiteral("Б"), QStringLiteral("Б")}});
+    test::TempDictionary dict({ { QStringLiteral("А"), QString() }, { QStringLiteral("Б"), QStringLiteral("Б") } });
     auto d = test::OpenDictionary(dict.Root());
     EXPECT_EQ(d->ReadArticle(0), QString());
     EXPECT_EQ(d->ReadArticle(1), QStringLiteral("Б"));
@@ -166,7 +171,8 @@ TEST(ReadArticle, ReadsEveryArticleOfARealFileThroughPosixViews)
 {
     std::vector<test::Entry> entries;
     for (int i = 0; i < 3000; ++i)
-        entries.push_back({QStringLiteral("СЛОВО%1").arg(i), QStringLiteral("слово%1 — статья <i>%2</i>").arg(i).arg(QString(i % 97, u'ю'))});
+        entries.push_back({ QStringLiteral("СЛОВО%1").arg(i),
+            QStringLiteral("слово%1 — статья <i>%2</i>").arg(i).arg(QString(i % 97, u'ю')) });
     test::TempDictionary dict(entries);
     auto d = test::OpenDictionary(dict.Root());
     ASSERT_EQ(d->Count(), 3000);
@@ -188,9 +194,8 @@ TEST(ReadArticle, BadWordListLinesRaiseTheConversionAndListErrors)
 {
     QByteArray file(64, '\0');
     Reader r = MakeReader(file, 4096,
-                          {QStringLiteral("А‰10"), QStringLiteral("без разделителя"), QStringLiteral("‰20"),
-                           QStringLiteral("В‰ 30"), QStringLiteral("Г‰+40"), QStringLiteral("Д‰50 "),
-                           QStringLiteral("Е‰5‰2")});
+        { QStringLiteral("А‰10"), QStringLiteral("без разделителя"), QStringLiteral("‰20"), QStringLiteral("В‰ 30"),
+            QStringLiteral("Г‰+40"), QStringLiteral("Д‰50 "), QStringLiteral("Е‰5‰2") });
     const QString notInteger = QStringLiteral("''%1'' is not a valid integer value");
     // A line without the separator: its own read and the next one name the empty text.
     ExpectMessage([&] { r.dictionary->ReadArticle(1); }, notInteger.arg(QString()));
@@ -214,16 +219,21 @@ TEST(ReadArticle, BrokenOffsetsNeverReadOutsideTheView)
         qint32 entry;
         QString message;
     } cases[] = {
-        {QStringLiteral("100,200"), 1, QStringLiteral("Статья 1 повреждена: её начало или конец лежит вне файла статей")},
-        {QStringLiteral("100,-50"), 1, QStringLiteral("Статья 1 повреждена: её начало или конец лежит вне файла статей")},
-        {QStringLiteral("-5000,10"), 1, QStringLiteral("Статья 1 повреждена: её начало или конец лежит вне файла статей")},
-        {QStringLiteral("%1,%2").arg(3 * G + 10).arg(3 * G + 20), 1, QStringLiteral("ошибка отображения данных")},
-        {QStringLiteral("%1,%2").arg(3 * G - 1).arg(3 * G + 1), 1, QStringLiteral("Статья 1 повреждена: её начало или конец лежит вне файла статей")},
-        {QStringLiteral("100,200"), 0, QStringLiteral("Статья 0 повреждена: её начало или конец лежит вне файла статей")},
+        { QStringLiteral("100,200"), 1,
+            QStringLiteral("Статья 1 повреждена: её начало или конец лежит вне файла статей") },
+        { QStringLiteral("100,-50"), 1,
+            QStringLiteral("Статья 1 повреждена: её начало или конец лежит вне файла статей") },
+        { QStringLiteral("-5000,10"), 1,
+            QStringLiteral("Статья 1 повреждена: её начало или конец лежит вне файла статей") },
+        { QStringLiteral("%1,%2").arg(3 * G + 10).arg(3 * G + 20), 1, QStringLiteral("ошибка отображения данных") },
+        { QStringLiteral("%1,%2").arg(3 * G - 1).arg(3 * G + 1), 1,
+            QStringLiteral("Статья 1 повреждена: её начало или конец лежит вне файла статей") },
+        { QStringLiteral("100,200"), 0,
+            QStringLiteral("Статья 0 повреждена: её начало или конец лежит вне файла статей") },
     };
     for (const auto& c : cases) {
         const QStringList o = c.offsets.split(u',');
-        Reader r = MakeReader(file, G, {QStringLiteral("А‰") + o[0], QStringLiteral("Б‰") + o[1]});
+        Reader r = MakeReader(file, G, { QStringLiteral("А‰") + o[0], QStringLiteral("Б‰") + o[1] });
         ExpectMessage([&] { r.dictionary->ReadArticle(c.entry); }, c.message);
         EXPECT_EQ(r.mapping->OpenViews(), 0u) << c.offsets.toStdString();
     }
@@ -231,7 +241,7 @@ TEST(ReadArticle, BrokenOffsetsNeverReadOutsideTheView)
 
 TEST(OpenArticleFile, MissingAndEmptyFilesRaiseTheirMessages)
 {
-    test::TempDictionary dict({{QStringLiteral("А"), QStringLiteral("А")}});
+    test::TempDictionary dict({ { QStringLiteral("А"), QStringLiteral("А") } });
     auto d = test::OpenDictionary(dict.Root(), false);
     QFile::remove(dict.Path(QStringLiteral("brev/brev.uvs")));
     try {
@@ -247,9 +257,11 @@ TEST(OpenArticleFile, MissingAndEmptyFilesRaiseTheirMessages)
 
 TEST(OpenArticleFile, ViewsPastTheEndOfTheRealFileAreRefusedNotMapped)
 {
-    test::TempDictionary dict({{QStringLiteral("А"), QStringLiteral("А")}, {QStringLiteral("Б"), QStringLiteral("Б")}});
+    test::TempDictionary dict(
+        { { QStringLiteral("А"), QStringLiteral("А") }, { QStringLiteral("Б"), QStringLiteral("Б") } });
     // Word list offsets far beyond the file: on Linux touching such a page would kill the process.
-    dict.WriteFile(QStringLiteral("brev/brev.ogl"), QByteArray("\xEF\xBB\xBF") + QStringLiteral("А‰4\r\nБ‰1000000\r\nВ‰1000002\r\n").toUtf8());
+    dict.WriteFile(QStringLiteral("brev/brev.ogl"),
+        QByteArray("\xEF\xBB\xBF") + QStringLiteral("А‰4\r\nБ‰1000000\r\nВ‰1000002\r\n").toUtf8());
     auto d = test::OpenDictionary(dict.Root());
     EXPECT_EQ(d->ReadArticle(0), QStringLiteral("А"));
     ExpectMessage([&] { d->ReadArticle(2); }, QStringLiteral("ошибка отображения данных"));
@@ -260,8 +272,8 @@ TEST(LoadWordList, MarksAndLineEndsGiveTheSameEntries)
     const QString text = QStringLiteral("ДОМ‰4\r\nЁЛКА‰8");
     test::TempDictionary dict({});
     QStringList seen;
-    for (const QByteArray& bytes : {QByteArray("\xEF\xBB\xBF") + text.toUtf8(), EncodeUtf16(text), EncodeWindows1251(text),
-                                     QByteArray("\xEF\xBB\xBF") + (text + QStringLiteral("\r\n")).toUtf8()}) {
+    for (const QByteArray& bytes : { QByteArray("\xEF\xBB\xBF") + text.toUtf8(), EncodeUtf16(text),
+             EncodeWindows1251(text), QByteArray("\xEF\xBB\xBF") + (text + QStringLiteral("\r\n")).toUtf8() }) {
         dict.WriteFile(QStringLiteral("brev/brev.ogl"), bytes);
         auto d = test::OpenDictionary(dict.Root(), false);
         ASSERT_EQ(d->Count(), 2);
@@ -270,5 +282,5 @@ TEST(LoadWordList, MarksAndLineEndsGiveTheSameEntries)
     EXPECT_EQ(seen, QStringList(4, QStringLiteral("ДОМ|ЁЛКА|8")));
 }
 
-}  // namespace
-}  // namespace brev
+} // namespace
+} // namespace brev

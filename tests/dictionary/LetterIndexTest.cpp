@@ -12,11 +12,11 @@ namespace {
 QByteArray Record()
 {
     LetterIndex index;
-    index.OtherRange = {-1, 7};
+    index.OtherRange = { -1, 7 };
     for (int k = 0; k < 26; ++k)
-        index.LatinRanges[k] = {100 + k, 200 + k};
+        index.LatinRanges[k] = { 100 + k, 200 + k };
     for (int m = 0; m < 32; ++m)
-        index.CyrillicRanges[m] = {-300 - m, 0x7FFFFFF0 + (m % 15)};
+        index.CyrillicRanges[m] = { -300 - m, 0x7FFFFFF0 + (m % 15) };
     return test::TempDictionary::LetterIndexBytes(index);
 }
 
@@ -32,8 +32,8 @@ TEST(ReadLetterIndex, ReadsTheRecordAndIgnoresWhatFollows)
     EXPECT_TRUE(d.IndexedMode);
     EXPECT_EQ(d.LetterIndex.OtherRange.First, -1);
     EXPECT_EQ(d.LetterIndex.OtherRange.Last, 7);
-    EXPECT_EQ(d.LetterIndex.LatinRanges[0].First, 100);     // A at offset 8
-    EXPECT_EQ(d.LetterIndex.LatinRanges[25].Last, 225);     // Z at offset 212
+    EXPECT_EQ(d.LetterIndex.LatinRanges[0].First, 100); // A at offset 8
+    EXPECT_EQ(d.LetterIndex.LatinRanges[25].Last, 225); // Z at offset 212
     EXPECT_EQ(d.LetterIndex.CyrillicRanges[0].First, -300); // А at offset 216
     EXPECT_EQ(d.LetterIndex.CyrillicRanges[31].Last, 0x7FFFFFF0 + 1);
 }
@@ -52,7 +52,7 @@ TEST(ReadLetterIndex, ShortFileRaisesReadBeyondEndInIndexedMode)
         EXPECT_EQ(e.Message(), QStringLiteral("Read beyond end of file"));
     }
     EXPECT_TRUE(d.IndexedMode);
-    EXPECT_EQ(d.LetterIndex.LatinRanges[0].First, 100);  // what was read stays
+    EXPECT_EQ(d.LetterIndex.LatinRanges[0].First, 100); // what was read stays
 }
 
 TEST(ReadLetterIndex, AbsentFileOrAFolderMeansUnindexed)
@@ -72,8 +72,8 @@ TEST(EInOutError, MessagesOfTheKnownCodes)
     const struct {
         int code;
         const char* message;
-    } cases[] = {{100, "Read beyond end of file"}, {5, "File access denied"}, {4, "Too many open files"},
-                 {2, "The specified file was not found"}, {32, "I/O error 32"}};
+    } cases[] = { { 100, "Read beyond end of file" }, { 5, "File access denied" }, { 4, "Too many open files" },
+        { 2, "The specified file was not found" }, { 32, "I/O error 32" } };
     for (const auto& c : cases) {
         const EInOutError e = EInOutError::FromCode(c.code);
         EXPECT_EQ(e.ErrorCode, c.code);
@@ -84,5 +84,5 @@ TEST(EInOutError, MessagesOfTheKnownCodes)
     EXPECT_EQ(IoCodeFromErrno(EMFILE), 4);
 }
 
-}  // namespace
-}  // namespace brev
+} // namespace
+} // namespace brev

@@ -1,6 +1,6 @@
+#include "dictionary/TextCodec.h"
 #include "dictionary/Exceptions.h"
 #include "dictionary/StringList.h"
-#include "dictionary/TextCodec.h"
 
 #include <QTemporaryDir>
 
@@ -26,14 +26,14 @@ struct LineCase {
 TEST(SplitLines, FollowsTheStringListRules)
 {
     const LineCase cases[] = {
-        {"empty text has no lines", QString(), {}},
-        {"final CR LF adds no line", QStringLiteral("a\r\nb\r\n"), {"a", "b"}},
-        {"no final break gives the same lines", QStringLiteral("a\r\nb"), {"a", "b"}},
-        {"lone LF and lone CR end lines", QStringLiteral("a\nb\rc"), {"a", "b", "c"}},
-        {"LF CR ends one line and yields an empty one", QStringLiteral("a\n\rb"), {"a", "", "b"}},
-        {"CR CR gives an empty line", QStringLiteral("a\r\rb"), {"a", "", "b"}},
-        {"a single break is one empty line", QStringLiteral("\r\n"), {""}},
-        {"empty lines in the middle are kept", QStringLiteral("a\r\n\r\nb"), {"a", "", "b"}},
+        { "empty text has no lines", QString(), {} },
+        { "final CR LF adds no line", QStringLiteral("a\r\nb\r\n"), { "a", "b" } },
+        { "no final break gives the same lines", QStringLiteral("a\r\nb"), { "a", "b" } },
+        { "lone LF and lone CR end lines", QStringLiteral("a\nb\rc"), { "a", "b", "c" } },
+        { "LF CR ends one line and yields an empty one", QStringLiteral("a\n\rb"), { "a", "", "b" } },
+        { "CR CR gives an empty line", QStringLiteral("a\r\rb"), { "a", "", "b" } },
+        { "a single break is one empty line", QStringLiteral("\r\n"), { "" } },
+        { "empty lines in the middle are kept", QStringLiteral("a\r\n\r\nb"), { "a", "", "b" } },
     };
     for (const LineCase& c : cases)
         EXPECT_EQ(Lines(c.text), c.lines) << c.name;
@@ -66,7 +66,10 @@ TEST(DecodeText, UnmarkedBytesAreWindows1251AndNulEndsTheText)
 {
     EXPECT_EQ(DecodeText(QByteArray("\xC0\xE1\xE2\xA8\xB8\x89", 6)), QStringLiteral("АбвЁё‰"));
     EXPECT_EQ(DecodeText(QByteArray("ab\0cd", 5)), QStringLiteral("ab"));
-    EXPECT_EQ(DecodeText(QByteArray("\xFF\xFE" "a\0\0\0b\0", 8)), QStringLiteral("a"));
+    EXPECT_EQ(DecodeText(QByteArray("\xFF\xFE"
+                                    "a\0\0\0b\0",
+                  8)),
+        QStringLiteral("a"));
     // A mark alone is an empty text; a lone FF is a character of the code page.
     EXPECT_EQ(DecodeText(QByteArray("\xEF\xBB\xBF")), QString());
     EXPECT_EQ(DecodeText(QByteArray("\xFF")), QStringLiteral("я"));
@@ -77,7 +80,7 @@ TEST(Windows1251, RoundTripsWhatItCanAndSaysWhatItCannot)
     const QString fits = QStringLiteral("Съешь же ещё этих «мягких» булок — №1 €");
     EXPECT_TRUE(FitsWindows1251(fits));
     EXPECT_EQ(DecodeWindows1251(EncodeWindows1251(fits)), fits);
-    for (const QString& text : {QStringLiteral("日本"), QStringLiteral("œuvre"), QStringLiteral("école")}) {
+    for (const QString& text : { QStringLiteral("日本"), QStringLiteral("œuvre"), QStringLiteral("école") }) {
         EXPECT_FALSE(FitsWindows1251(text)) << text.toStdString();
     }
     EXPECT_EQ(EncodeWindows1251(u"a日b"), QByteArray("a?b"));
@@ -104,7 +107,7 @@ TEST(StringList, OutOfRangeIndexRaisesWithTheIndex)
 {
     StringList list;
     list.SetText(QStringLiteral("a\nb"));
-    for (qint32 bad : {2, -1, 100}) {
+    for (qint32 bad : { 2, -1, 100 }) {
         try {
             list.Strings(bad);
             FAIL() << bad;
@@ -122,9 +125,10 @@ TEST(StringList, MissingFileRaisesFileOpenErrorWithTheFullPath)
         list.LoadFromFile(dir.path() + QStringLiteral("/nope.ogl"));
         FAIL();
     } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Cannot open file \"%1/nope.ogl\". No such file or directory").arg(dir.path()));
+        EXPECT_EQ(
+            e.Message(), QStringLiteral("Cannot open file \"%1/nope.ogl\". No such file or directory").arg(dir.path()));
     }
 }
 
-}  // namespace
-}  // namespace brev
+} // namespace
+} // namespace brev

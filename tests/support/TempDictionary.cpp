@@ -26,8 +26,8 @@ int SlotOf(QStringView normalised)
     if (normalised.isEmpty())
         return 0;
     qsizetype p = 0;
-    if ((normalised[0] == u'-' || normalised[0] == u'\'') && normalised.size() > 1 &&
-        (IsCyrillicCapital(normalised[1]) || IsLatinCapital(normalised[1])))
+    if ((normalised[0] == u'-' || normalised[0] == u'\'') && normalised.size() > 1
+        && (IsCyrillicCapital(normalised[1]) || IsLatinCapital(normalised[1])))
         p = 1;
     const QChar k = FoldLatinAccent(normalised[p]);
     if (IsLatinCapital(k))
@@ -46,7 +46,7 @@ LetterRange& Slot(LetterIndex& index, int slot)
     return index.CyrillicRanges[slot - 27];
 }
 
-}  // namespace
+} // namespace
 
 TempDictionary::TempDictionary(const std::vector<Entry>& entries, bool withLetterIndex)
 {
@@ -92,7 +92,8 @@ QByteArray TempDictionary::WordListBytes(const std::vector<Entry>& entries, cons
 {
     QByteArray out("\xFF\xFE", 2);
     for (size_t i = 0; i < entries.size(); ++i) {
-        AppendUtf16Le(out, entries[i].headword + QChar(0x2030) + QString::number(endOffsets[i]) + QStringLiteral("\r\n"));
+        AppendUtf16Le(
+            out, entries[i].headword + QChar(0x2030) + QString::number(endOffsets[i]) + QStringLiteral("\r\n"));
     }
     return out;
 }
@@ -120,7 +121,7 @@ LetterIndex TempDictionary::ComputeLetterIndex(const std::vector<Entry>& entries
     // slot, so every prefix finds its entry or an earlier one (ranges may overlap).
     LetterIndex index;
     for (int s = 0; s < 59; ++s)
-        Slot(index, s) = {-1, -1};
+        Slot(index, s) = { -1, -1 };
     for (qint32 i = 0; i < qint32(entries.size()); ++i) {
         const QString normalised = NormaliseSearchText(entries[size_t(i)].headword);
         for (qsizetype k = 1; k <= qMin<qsizetype>(2, normalised.size()); ++k) {
@@ -145,4 +146,4 @@ std::unique_ptr<Dictionary> OpenDictionary(const QString& root, bool articles)
     return d;
 }
 
-}  // namespace brev::test
+} // namespace brev::test

@@ -44,4 +44,4 @@ private:
 // A dictionary object over the folder, opened the way the viewer opens it.
 std::unique_ptr<Dictionary> OpenDictionary(const QString& root, bool articles = true);
 
-}  // namespace brev::test
+} // namespace brev::test

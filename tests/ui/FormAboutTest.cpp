@@ -1,5 +1,5 @@
-#include "ui/ErrorReporter.h"
 #include "ui/FormAbout.h"
+#include "ui/ErrorReporter.h"
 #include "ui/UrlOpener.h"
 
 #include <QApplication>
@@ -113,8 +113,8 @@ TEST_F(AboutBoxTest, OpensInItsDesignedState)
         EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
 
         // Arial 9 pt (or its metric twin), and every control lies inside the dialog.
-        for (QWidget* control : std::initializer_list<QWidget*>{box.Label1, box.Label2, box.Label3, box.Label4,
-                                                                 box.Button1}) {
+        for (QWidget* control :
+            std::initializer_list<QWidget*> { box.Label1, box.Label2, box.Label3, box.Label4, box.Button1 }) {
             const QFontInfo font(control->font());
             EXPECT_TRUE(font.family() == u"Arial" || font.family() == u"Liberation Sans")
                 << font.family().toStdString();
@@ -123,7 +123,7 @@ TEST_F(AboutBoxTest, OpensInItsDesignedState)
                 << control->objectName().toStdString() << " runs past the dialog";
         }
         EXPECT_EQ(box.Button1->geometry(),
-                  QRect(qRound(81 * scale), qRound(85 * scale), qRound(118 * scale), qRound(22 * scale)));
+            QRect(qRound(81 * scale), qRound(85 * scale), qRound(118 * scale), qRound(22 * scale)));
         EXPECT_EQ(box.Label2->pos(), QPoint(qRound(189 * scale), qRound(27 * scale)));
         EXPECT_EQ(box.Label4->pos(), QPoint(qRound(8 * scale), qRound(55 * scale)));
     });
@@ -157,8 +157,8 @@ TEST_F(AboutBoxTest, IsCentredOverAMainWindowWithoutAFrame)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.get()));
     RunAboutBox([&](TAbout1& box) {
         const QPoint offset = box.frameGeometry().center() - mainWindow->frameGeometry().center();
-        EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << ',' << offset.y() << " frame "
-            << box.frameGeometry().width() - box.width();
+        EXPECT_LE(offset.manhattanLength(), 2)
+            << offset.x() << ',' << offset.y() << " frame " << box.frameGeometry().width() - box.width();
     });
 }
 
@@ -170,9 +170,9 @@ TEST_F(AboutBoxTest, KeysOnTheFocusedButtonOpenTheSiteOnceAndLeaveTheBoxOpen)
         const char* name;
     };
     const Case cases[] = {
-        {Qt::Key_Return, Qt::NoModifier, "Return"},
-        {Qt::Key_Enter, Qt::KeypadModifier, "keypad Enter"},
-        {Qt::Key_Space, Qt::NoModifier, "Space"},
+        { Qt::Key_Return, Qt::NoModifier, "Return" },
+        { Qt::Key_Enter, Qt::KeypadModifier, "keypad Enter" },
+        { Qt::Key_Space, Qt::NoModifier, "Space" },
     };
     for (const Case& c : cases) {
         opened.clear();
@@ -212,7 +212,7 @@ TEST_F(AboutBoxTest, EscDoesNotCloseButTheCloseButtonDoesAndDestroysIt)
         EXPECT_TRUE(box.isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), &box);
         EXPECT_TRUE(opened.empty());
-        box.close();  // what the title bar's close button and Alt+F4 do
+        box.close(); // what the title bar's close button and Alt+F4 do
     });
     EXPECT_TRUE(first.isNull()) << "the box outlived its closing";
     EXPECT_TRUE(mainWindow->findChildren<TAbout1*>().isEmpty());
@@ -235,5 +235,5 @@ TEST_F(AboutBoxTest, ClosedWithoutAModalLoopItStillDestroysItself)
     EXPECT_TRUE(box.isNull());
 }
 
-}  // namespace
-}  // namespace brev::ui
+} // namespace
+} // namespace brev::ui

@@ -2,9 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QVariant>
-#include <QSignalSpy>
 #include <QWebEnginePage>
 
 #include "ui/ArticleView.h"
@@ -56,8 +56,8 @@ inline QString ShownHeadword(ui::ArticleView* view)
     QSignalSpy shown(view, &ui::ArticleView::PageShown);
     if (!view->PageReady() && !shown.wait(15000))
         return QStringLiteral("<no page>");
-    return RunJavaScript(view->page(),
-                         QStringLiteral("(function(){var b=document.querySelector('b');return b?b.textContent:'';})()"))
+    return RunJavaScript(
+        view->page(), QStringLiteral("(function(){var b=document.querySelector('b');return b?b.textContent:'';})()"))
         .toString();
 }
 

@@ -1,6 +1,6 @@
+#include "ui/History.h"
 #include "dictionary/Exceptions.h"
 #include "dictionary/TextCodec.h"
-#include "ui/History.h"
 #include "ui/SearchBox.h"
 
 #include <QDir>
@@ -43,7 +43,10 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
-    QStringList FolderEntries() const { return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList FolderEntries() const
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
     QTemporaryDir root;
     QString folder;
@@ -57,15 +60,18 @@ TEST_F(HistoryFileTest, ReadsByTheMarkAndLineRules)
         QByteArray bytes;
         QStringList entries;
     } cases[] = {
-        {"Windows-1251 with CR LF", Cp1251(QStringLiteral("дом\r\nКот\r\n")), {QStringLiteral("дом"), QStringLiteral("Кот")}},
-        {"lone CR and LF, no last line end", QByteArray("a\rb\nc"), {"a", "b", "c"}},
-        {"empty lines kept, blanks untrimmed", QByteArray("a \r\n\r\n\r\n  b\r\n"), {"a ", "", "", "  b"}},
-        {"UTF-8 mark", QByteArray("\xEF\xBB\xBF") + QStringLiteral("日本\r\nœ\r\n").toUtf8(), {QStringLiteral("日本"), QStringLiteral("œ")}},
-        {"UTF-16LE mark", QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(u"ж\r\nx"), 8), {QStringLiteral("ж"), "x"}},
-        {"UTF-16BE mark", QByteArray("\xFE\xFF\x04\x36\x00\x0A", 6), {QStringLiteral("ж")}},
-        {"U+0000 ends the text", QByteArray("a\r\nb\0c\r\nd", 9), {"a", "b"}},
-        {"empty file", QByteArray(), {}},
-        {"mark only", QByteArray("\xEF\xBB\xBF"), {}},
+        { "Windows-1251 with CR LF", Cp1251(QStringLiteral("дом\r\nКот\r\n")),
+            { QStringLiteral("дом"), QStringLiteral("Кот") } },
+        { "lone CR and LF, no last line end", QByteArray("a\rb\nc"), { "a", "b", "c" } },
+        { "empty lines kept, blanks untrimmed", QByteArray("a \r\n\r\n\r\n  b\r\n"), { "a ", "", "", "  b" } },
+        { "UTF-8 mark", QByteArray("\xEF\xBB\xBF") + QStringLiteral("日本\r\nœ\r\n").toUtf8(),
+            { QStringLiteral("日本"), QStringLiteral("œ") } },
+        { "UTF-16LE mark", QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(u"ж\r\nx"), 8),
+            { QStringLiteral("ж"), "x" } },
+        { "UTF-16BE mark", QByteArray("\xFE\xFF\x04\x36\x00\x0A", 6), { QStringLiteral("ж") } },
+        { "U+0000 ends the text", QByteArray("a\r\nb\0c\r\nd", 9), { "a", "b" } },
+        { "empty file", QByteArray(), {} },
+        { "mark only", QByteArray("\xEF\xBB\xBF"), {} },
     };
     for (const auto& c : cases) {
         Write(c.bytes);
@@ -85,9 +91,10 @@ TEST_F(HistoryFileTest, MissingFileRaisesCannotOpen)
 
 TEST_F(HistoryFileTest, WritesWindows1251WithCrLfAfterEveryEntry)
 {
-    SaveHistoryFile(path, {QStringLiteral("Дом"), QStringLiteral("кот "), QString(), QStringLiteral("ёлка")});
+    SaveHistoryFile(path, { QStringLiteral("Дом"), QStringLiteral("кот "), QString(), QStringLiteral("ёлка") });
     EXPECT_EQ(Read(), Cp1251(QStringLiteral("Дом\r\nкот \r\n\r\nёлка\r\n")));
-    EXPECT_EQ(LoadHistoryFile(path), (QStringList{QStringLiteral("Дом"), QStringLiteral("кот "), QString(), QStringLiteral("ёлка")}));
+    EXPECT_EQ(LoadHistoryFile(path),
+        (QStringList { QStringLiteral("Дом"), QStringLiteral("кот "), QString(), QStringLiteral("ёлка") }));
 }
 
 TEST_F(HistoryFileTest, EmptyHistoryIsAnEmptyFile)
@@ -108,8 +115,8 @@ TEST_F(HistoryFileTest, Utf8FileIsWrittenBackAsWindows1251)
 // An entry that Windows-1251 cannot hold would come back as '?': the whole file is UTF-8 then.
 TEST_F(HistoryFileTest, EntryOutsideWindows1251IsKeptByWritingUtf8)
 {
-    for (const QStringList& entries : {QStringList{QStringLiteral("дом"), QStringLiteral("日本")},
-                                       QStringList{QStringLiteral("œuvre")}, QStringList{QStringLiteral("a"), QStringLiteral("😀 ")}}) {
+    for (const QStringList& entries : { QStringList { QStringLiteral("дом"), QStringLiteral("日本") },
+             QStringList { QStringLiteral("œuvre") }, QStringList { QStringLiteral("a"), QStringLiteral("😀 ") } }) {
         SaveHistoryFile(path, entries);
         QByteArray expected("\xEF\xBB\xBF");
         for (const QString& e : entries)
@@ -122,16 +129,16 @@ TEST_F(HistoryFileTest, EntryOutsideWindows1251IsKeptByWritingUtf8)
 TEST_F(HistoryFileTest, ReplacesTheFileAndLeavesNoTemporaryFile)
 {
     Write("old\r\nolder\r\n");
-    SaveHistoryFile(path, {QStringLiteral("new")});
+    SaveHistoryFile(path, { QStringLiteral("new") });
     EXPECT_EQ(Read(), QByteArray("new\r\n"));
-    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("history.trv")});
+    EXPECT_EQ(FolderEntries(), QStringList { QStringLiteral("history.trv") });
 }
 
 TEST_F(HistoryFileTest, MissingFolderRaisesCannotCreate)
 {
     const QString elsewhere = root.path() + QStringLiteral("/none/history.trv");
     try {
-        SaveHistoryFile(elsewhere, {QStringLiteral("a")});
+        SaveHistoryFile(elsewhere, { QStringLiteral("a") });
         FAIL() << "no exception";
     } catch (const EFCreateError& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(elsewhere))) << e.what();
@@ -169,7 +176,7 @@ TEST_F(HistoryFileTest, UnwritableFolderRaisesAndKeepsTheStoredHistory)
         NotRoot user;
         ASSERT_TRUE(user.Ok());
         try {
-            SaveHistoryFile(path, {QStringLiteral("новое")});
+            SaveHistoryFile(path, { QStringLiteral("новое") });
             ADD_FAILURE() << "no exception";
         } catch (const EFCreateError& e) {
             EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path))) << e.what();
@@ -177,7 +184,7 @@ TEST_F(HistoryFileTest, UnwritableFolderRaisesAndKeepsTheStoredHistory)
     }
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     EXPECT_EQ(Read(), old);
-    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("history.trv")});
+    EXPECT_EQ(FolderEntries(), QStringList { QStringLiteral("history.trv") });
 }
 
 // The history in a search box, with the box's OnChange counted (additions must never run it).
@@ -213,7 +220,7 @@ TEST_F(AddToHistoryTest, NewHeadwordsGoOnTopAndLeaveTheText)
     box.SetSelStart(2);
     AddToHistory(box, QStringLiteral("первое"));
     AddToHistory(box, QStringLiteral("второе"));
-    EXPECT_EQ(box.Items(), (QStringList{QStringLiteral("второе"), QStringLiteral("первое")}));
+    EXPECT_EQ(box.Items(), (QStringList { QStringLiteral("второе"), QStringLiteral("первое") }));
     EXPECT_EQ(box.Text(), QStringLiteral("пишу"));
     EXPECT_EQ(box.SelStart(), 2);
 }
@@ -237,7 +244,7 @@ TEST_F(AddToHistoryTest, RepeatInAnyCaseMovesToTheTopAndSelectsIt)
     ASSERT_EQ(box.ItemCount(), 24);
     EXPECT_EQ(box.Item(0), QStringLiteral("СЛОВО5"));
     EXPECT_FALSE(box.Items().mid(1).contains(QStringLiteral("слово5")));
-    EXPECT_EQ(box.Item(23), QStringLiteral("слово1"));  // nothing else went
+    EXPECT_EQ(box.Item(23), QStringLiteral("слово1")); // nothing else went
     EXPECT_EQ(box.ItemIndex(), 0);
     EXPECT_EQ(box.Text(), QStringLiteral("СЛОВО5"));
     EXPECT_EQ(box.SelStart(), 6);
@@ -246,18 +253,19 @@ TEST_F(AddToHistoryTest, RepeatInAnyCaseMovesToTheTopAndSelectsIt)
 
 TEST_F(AddToHistoryTest, OnlyTheFirstEqualEntryGoes)
 {
-    box.SetItems({QStringLiteral("а"), QStringLiteral("Дом"), QStringLiteral("б"), QStringLiteral("дом")});
+    box.SetItems({ QStringLiteral("а"), QStringLiteral("Дом"), QStringLiteral("б"), QStringLiteral("дом") });
     AddToHistory(box, QStringLiteral("ДОМ"));
-    EXPECT_EQ(box.Items(), (QStringList{QStringLiteral("ДОМ"), QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("дом")}));
+    EXPECT_EQ(box.Items(),
+        (QStringList { QStringLiteral("ДОМ"), QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("дом") }));
 }
 
 TEST_F(AddToHistoryTest, EqualityIgnoresCaseButNotMarks)
 {
-    box.SetItems({QStringLiteral("ёлка")});
+    box.SetItems({ QStringLiteral("ёлка") });
     AddToHistory(box, QStringLiteral("елка"));
     EXPECT_EQ(box.ItemCount(), 2);
     AddToHistory(box, QStringLiteral("ЁЛКА"));
-    EXPECT_EQ(box.Items(), (QStringList{QStringLiteral("ЁЛКА"), QStringLiteral("елка")}));
+    EXPECT_EQ(box.Items(), (QStringList { QStringLiteral("ЁЛКА"), QStringLiteral("елка") }));
 }
 
 TEST_F(AddToHistoryTest, LoadedLongHistoryKeepsItsLength)
@@ -266,8 +274,8 @@ TEST_F(AddToHistoryTest, LoadedLongHistoryKeepsItsLength)
     AddToHistory(box, QStringLiteral("новое"));
     ASSERT_EQ(box.ItemCount(), 30);
     EXPECT_EQ(box.Item(0), QStringLiteral("новое"));
-    EXPECT_FALSE(box.Items().contains(QStringLiteral("слово23")));  // pushed to index 24
-    EXPECT_EQ(box.Items().mid(24), Words(24, 29));                 // the tail stays
+    EXPECT_FALSE(box.Items().contains(QStringLiteral("слово23"))); // pushed to index 24
+    EXPECT_EQ(box.Items().mid(24), Words(24, 29)); // the tail stays
     AddToHistory(box, QStringLiteral("слово28"));
     EXPECT_EQ(box.ItemCount(), 30);
     EXPECT_EQ(box.Item(0), QStringLiteral("слово28"));
@@ -285,5 +293,5 @@ TEST_F(AddToHistoryTest, ThirtyLineFileStaysAtThirtyThroughAdditionsAndSave)
     EXPECT_EQ(LoadHistoryFile(path).size(), 30);
 }
 
-}  // namespace
-}  // namespace brev::ui
+} // namespace
+} // namespace brev::ui

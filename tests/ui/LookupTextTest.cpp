@@ -13,15 +13,15 @@ TEST(LookupText, TrimsCodeUnitsUpToSpaceAtBothEndsOnly)
         QString trimmed;
     };
     const Case cases[] = {
-        {QStringLiteral("слово"), QStringLiteral("слово")},
-        {QStringLiteral("  слово \r\n"), QStringLiteral("слово")},
-        {QStringLiteral("\t\x01слово\x1F "), QStringLiteral("слово")},
-        {QStringLiteral(" два  слова "), QStringLiteral("два  слова")},
-        {QStringLiteral("\u00A0слово\u00A0"), QStringLiteral("\u00A0слово\u00A0")},  // above U+0020: kept
-        {QStringLiteral("\u2003x"), QStringLiteral("\u2003x")},
-        {QString(QChar(0)) + QStringLiteral("x") + QChar(0), QStringLiteral("x")},
-        {QStringLiteral(" \r\n\t "), QString()},
-        {QString(), QString()},
+        { QStringLiteral("слово"), QStringLiteral("слово") },
+        { QStringLiteral("  слово \r\n"), QStringLiteral("слово") },
+        { QStringLiteral("\t\x01слово\x1F "), QStringLiteral("слово") },
+        { QStringLiteral(" два  слова "), QStringLiteral("два  слова") },
+        { QStringLiteral("\u00A0слово\u00A0"), QStringLiteral("\u00A0слово\u00A0") }, // above U+0020: kept
+        { QStringLiteral("\u2003x"), QStringLiteral("\u2003x") },
+        { QString(QChar(0)) + QStringLiteral("x") + QChar(0), QStringLiteral("x") },
+        { QStringLiteral(" \r\n\t "), QString() },
+        { QString(), QString() },
     };
     for (const Case& c : cases)
         EXPECT_EQ(brev::TrimControl(c.text).toString(), c.trimmed) << c.text.toStdString();
@@ -48,5 +48,5 @@ TEST(LookupText, LooksUpNonEmptySelectionsOfAtMost130CodeUnits)
     EXPECT_EQ(WordToLookUp(astral + u'x'), std::nullopt);
 }
 
-}  // namespace
-}  // namespace brev::ui
+} // namespace
+} // namespace brev::ui

@@ -46,8 +46,7 @@ const QString Letters131 = QString(131, QChar(0x0431));
 
 QString Span(const char* id, const QString& text, const char* style = "")
 {
-    return QStringLiteral("<span id=\"%1\" style=\"%2\">%3</span>")
-        .arg(QLatin1String(id), QLatin1String(style), text);
+    return QStringLiteral("<span id=\"%1\" style=\"%2\">%3</span>").arg(QLatin1String(id), QLatin1String(style), text);
 }
 
 // The first article holds every word the tests double-click; "щавель" begins no headword.
@@ -56,8 +55,8 @@ std::vector<Entry> Entries()
     const QString first = QStringLiteral("АЗБУКА — в ней живёт ") + Span("cat", QStringLiteral("кот"))
         + QStringLiteral(" и стоит ") + Span("table", QStringLiteral("стол")) + QStringLiteral(", растёт ")
         + Span("sorrel", QStringLiteral("щавель")) + QStringLiteral(".<p style=\"font:8px monospace\">")
-        + Span("w130", Letters130) + QStringLiteral("<br>") + Span("w131", Letters131)
-        + QStringLiteral("</p><p>") + Span("padded", QStringLiteral("\t двойной щелчок  "), "white-space:pre")
+        + Span("w130", Letters130) + QStringLiteral("<br>") + Span("w131", Letters131) + QStringLiteral("</p><p>")
+        + Span("padded", QStringLiteral("\t двойной щелчок  "), "white-space:pre")
         + QStringLiteral("</p><p>конец.</p>");
     return {
         { QStringLiteral("АЗБУКА"), first },
@@ -122,10 +121,11 @@ protected:
     // down (the centre when dx is negative).
     QPoint PointIn(const char* id, int dx = -1)
     {
-        const QVariantList box = RunJs(QStringLiteral("(function(){var r=document.getElementById('%1')"
-                                                      ".getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()")
-                                           .arg(QLatin1String(id)))
-                                     .toList();
+        const QVariantList box
+            = RunJs(QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                   ".getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()")
+                        .arg(QLatin1String(id)))
+                  .toList();
         if (box.size() != 4) {
             ADD_FAILURE() << "no element " << id;
             return {};
@@ -292,9 +292,16 @@ TEST_F(MainFormLookupTest, OnlyADoubleClickStrictlyInsideTheViewArms)
         bool armed;
     };
     const Case cases[] = {
-        { { 0, h / 2 }, false }, { { 1, h / 2 }, true }, { { w, h / 2 }, false }, { { w - 1, h / 2 }, true },
-        { { w / 2, 0 }, false }, { { w / 2, 1 }, true }, { { w / 2, h }, false }, { { w / 2, h - 1 }, true },
-        { { 0, 0 }, false }, { { 1, 1 }, true },
+        { { 0, h / 2 }, false },
+        { { 1, h / 2 }, true },
+        { { w, h / 2 }, false },
+        { { w - 1, h / 2 }, true },
+        { { w / 2, 0 }, false },
+        { { w / 2, 1 }, true },
+        { { w / 2, h }, false },
+        { { w / 2, h - 1 }, true },
+        { { 0, 0 }, false },
+        { { 1, 1 }, true },
     };
     for (const Case& c : cases) {
         form->TimerHookMouse->stop();
@@ -372,8 +379,8 @@ TEST_F(MainFormLookupTest, ThePointerOverTheArticleTakesTheFocusIntoTheDocumentO
     const QPoint onBound = form->Emb->mapToGlobal(QPoint(0, form->Emb->height() / 2));
     // Checked right after each tick, behind the window's own handler.
     QList<bool> documentFocusAtTick;
-    QObject::connect(form->TimerFocusWB, &QTimer::timeout, form.get(),
-        [&] { documentFocusAtTick.append(DocumentHasFocus()); });
+    QObject::connect(
+        form->TimerFocusWB, &QTimer::timeout, form.get(), [&] { documentFocusAtTick.append(DocumentHasFocus()); });
     const auto waitTicks = [&](int n) {
         documentFocusAtTick.clear();
         EXPECT_TRUE(uitest::WaitUntil([&] { return documentFocusAtTick.size() >= n; }, 5000));

@@ -1,15 +1,15 @@
+#include "ui/MouseHook.h"
 #include "ui/ArticleRect.h"
 #include "ui/ArticleView.h"
 #include "ui/LookupText.h"
-#include "ui/MouseHook.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
@@ -71,7 +71,7 @@ protected:
 
     // A double-click with the cursor at a screen position, delivered through the window system
     // at a window position (by default the centre of `other`, away from the view).
-    void DoubleClickAt(QPoint cursor, Qt::MouseButton button = Qt::LeftButton, QPoint windowPos = {10, 250})
+    void DoubleClickAt(QPoint cursor, Qt::MouseButton button = Qt::LeftButton, QPoint windowPos = { 10, 250 })
     {
         QCursor::setPos(cursor);
         QTest::mouseDClick(window->windowHandle(), button, {}, windowPos);
@@ -112,22 +112,32 @@ TEST(ArticleRectTest, BoundsAreTheViewsScreenEdgesWithRightAndBottomPastTheView)
 
 TEST(ArticleRectTest, PointsOnABoundLieOutside)
 {
-    const ArticleBounds b{10, 20, 110, 70};
+    const ArticleBounds b { 10, 20, 110, 70 };
     struct Case {
         QPoint point;
         bool inside;
     };
     const Case cases[] = {
-        {{11, 21}, true},   {{109, 69}, true},  {{60, 45}, true},   {{10, 45}, false},
-        {{110, 45}, false}, {{60, 20}, false},  {{60, 70}, false},  {{9, 45}, false},
-        {{111, 45}, false}, {{60, 19}, false},  {{60, 71}, false},  {{10, 20}, false},
-        {{110, 70}, false}, {{-60, -45}, false},
+        { { 11, 21 }, true },
+        { { 109, 69 }, true },
+        { { 60, 45 }, true },
+        { { 10, 45 }, false },
+        { { 110, 45 }, false },
+        { { 60, 20 }, false },
+        { { 60, 70 }, false },
+        { { 9, 45 }, false },
+        { { 111, 45 }, false },
+        { { 60, 19 }, false },
+        { { 60, 71 }, false },
+        { { 10, 20 }, false },
+        { { 110, 70 }, false },
+        { { -60, -45 }, false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(PointInsideStrict(c.point, b), c.inside) << c.point.x() << ',' << c.point.y();
     // An empty view has no inside at all.
-    EXPECT_FALSE(PointInsideStrict({10, 20}, ArticleBounds{10, 20, 10, 20}));
-    EXPECT_FALSE(PointInsideStrict({11, 21}, ArticleBounds{10, 20, 11, 21}));
+    EXPECT_FALSE(PointInsideStrict({ 10, 20 }, ArticleBounds { 10, 20, 10, 20 }));
+    EXPECT_FALSE(PointInsideStrict({ 11, 21 }, ArticleBounds { 10, 20, 11, 21 }));
 }
 
 TEST(ArticleRectTest, PointerOverArticleReadsTheCursor)
@@ -152,13 +162,25 @@ TEST(ArticleRectTest, PointerOverArticleReadsTheCursor)
 TEST_F(MouseHookTest, LeftDoubleClickArmsOnlyStrictlyInsideTheView)
 {
     struct Case {
-        QPoint offset;  // from the view's top-left pixel on the screen
+        QPoint offset; // from the view's top-left pixel on the screen
         bool armed;
     };
     const Case cases[] = {
-        {{1, 1}, true},     {{199, 149}, true}, {{1, 75}, true},     {{199, 75}, true},  {{100, 1}, true},
-        {{100, 149}, true}, {{0, 75}, false},   {{200, 75}, false},  {{100, 0}, false},  {{100, 150}, false},
-        {{-1, 75}, false},  {{0, 0}, false},    {{200, 150}, false}, {{-80, 200}, false}, {{100, 75}, true},
+        { { 1, 1 }, true },
+        { { 199, 149 }, true },
+        { { 1, 75 }, true },
+        { { 199, 75 }, true },
+        { { 100, 1 }, true },
+        { { 100, 149 }, true },
+        { { 0, 75 }, false },
+        { { 200, 75 }, false },
+        { { 100, 0 }, false },
+        { { 100, 150 }, false },
+        { { -1, 75 }, false },
+        { { 0, 0 }, false },
+        { { 200, 150 }, false },
+        { { -80, 200 }, false },
+        { { 100, 75 }, true },
     };
     for (const Case& c : cases) {
         timer.stop();
@@ -277,7 +299,7 @@ TEST_F(MouseHookTest, GoneViewOrTimerIsIgnored)
     MouseHook second(secondView, ownTimer);
     ASSERT_TRUE(second.Install());
     delete ownTimer;
-    DoubleClickAt(origin + QPoint(50, 50));  // must not touch the destroyed timer
+    DoubleClickAt(origin + QPoint(50, 50)); // must not touch the destroyed timer
     SUCCEED();
 }
 
@@ -323,7 +345,7 @@ TEST(MouseHookWebEngineTest, SeesDoubleClicksOnTheBrowsersChildAndTheBrowserSele
     MouseHook hook(view, &lookup);
     ASSERT_TRUE(hook.Install());
 
-    const QPoint inWindow(20 + 30, 10 + 25);  // over the first word
+    const QPoint inWindow(20 + 30, 10 + 25); // over the first word
     QCursor::setPos(window.mapToGlobal(inWindow));
     QTest::mouseMove(window.windowHandle(), inWindow);
     QTest::qWait(200);
@@ -353,5 +375,5 @@ TEST(MouseHookWebEngineTest, SeesDoubleClicksOnTheBrowsersChildAndTheBrowserSele
     EXPECT_EQ(looked, QStringLiteral("слово"));
 }
 
-}  // namespace
-}  // namespace brev::ui
+} // namespace
+} // namespace brev::ui

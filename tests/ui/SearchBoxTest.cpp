@@ -1,6 +1,6 @@
+#include "ui/SearchBox.h"
 #include "dictionary/Exceptions.h"
 #include "ui/ErrorReporter.h"
-#include "ui/SearchBox.h"
 #include "ui/WordGrid.h"
 
 #include <QAbstractItemView>
@@ -61,8 +61,8 @@ protected:
         }
     }
 
-    void SendKey(QWidget* target, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers mods = {}, bool autoRepeat = false,
-                 quint16 count = 1)
+    void SendKey(QWidget* target, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers mods = {},
+        bool autoRepeat = false, quint16 count = 1)
     {
         QKeyEvent event(type, key, mods, QString(), autoRepeat, count);
         QApplication::sendEvent(target, &event);
@@ -72,7 +72,7 @@ protected:
     {
         const QPointF pos(target->width() / 2.0, target->height() / 2.0);
         QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, deltaY), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+            Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &event);
     }
 
@@ -104,7 +104,7 @@ TEST_F(SearchBoxTest, DesignSettings)
 TEST_F(SearchBoxTest, TypingLowersTheTextAndRunsOnChangeForEveryEdit)
 {
     Type(QStringLiteral("ДоМ"));
-    EXPECT_EQ(changes, (std::vector<QString>{QStringLiteral("д"), QStringLiteral("до"), QStringLiteral("дом")}));
+    EXPECT_EQ(changes, (std::vector<QString> { QStringLiteral("д"), QStringLiteral("до"), QStringLiteral("дом") }));
     EXPECT_EQ(box->lineEdit()->cursorPosition(), 3);
     QTest::keyClick(box, Qt::Key_Backspace);
     EXPECT_EQ(changes.back(), QStringLiteral("до"));
@@ -117,7 +117,7 @@ TEST_F(SearchBoxTest, LoweringKeepsTheCaretWhereTheUserTyped)
     Type(QStringLiteral("Р"));
     EXPECT_EQ(box->Text(), QStringLiteral("крот"));
     EXPECT_EQ(box->lineEdit()->cursorPosition(), 2);
-    EXPECT_EQ(changes, std::vector<QString>{QStringLiteral("крот")});
+    EXPECT_EQ(changes, std::vector<QString> { QStringLiteral("крот") });
 }
 
 TEST_F(SearchBoxTest, ParenthesisAndAmpersandAreTypedLikeOtherCharacters)
@@ -130,22 +130,22 @@ TEST_F(SearchBoxTest, ParenthesisAndAmpersandAreTypedLikeOtherCharacters)
 TEST_F(SearchBoxTest, ProgramSetTextAndItemsRunNoChangeAndKeepTheText)
 {
     box->SetText(QStringLiteral("Москва"));
-    EXPECT_EQ(box->Text(), QStringLiteral("Москва"));  // not lowered: the user did not type it
-    box->AddItem(QStringLiteral("первое"));             // the first item of an empty list
+    EXPECT_EQ(box->Text(), QStringLiteral("Москва")); // not lowered: the user did not type it
+    box->AddItem(QStringLiteral("первое")); // the first item of an empty list
     box->InsertItem(0, QStringLiteral("второе"));
-    box->SetItems({QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")});
+    box->SetItems({ QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в") });
     box->SetItemIndex(2);
     EXPECT_EQ(box->Text(), QStringLiteral("в"));
-    box->DeleteItem(2);  // the selected one
+    box->DeleteItem(2); // the selected one
     EXPECT_EQ(box->Text(), QStringLiteral("в"));
     box->SetText(QString());
     EXPECT_TRUE(changes.empty());
-    EXPECT_EQ(box->Items(), (QStringList{QStringLiteral("а"), QStringLiteral("б")}));
+    EXPECT_EQ(box->Items(), (QStringList { QStringLiteral("а"), QStringLiteral("б") }));
 }
 
 TEST_F(SearchBoxTest, ItemIndicesOutsideTheListRaise)
 {
-    box->SetItems({QStringLiteral("а")});
+    box->SetItems({ QStringLiteral("а") });
     EXPECT_THROW(box->Item(1), brev::EStringListError);
     EXPECT_THROW(box->DeleteItem(-1), brev::EStringListError);
     EXPECT_THROW(box->InsertItem(2, QStringLiteral("x")), brev::EStringListError);
@@ -167,7 +167,7 @@ TEST_F(SearchBoxTest, SelectionSetters)
 
 TEST_F(SearchBoxTest, PickFromTheDropDownRunsOnChangeOnceWithTheItemsText)
 {
-    box->SetItems({QStringLiteral("Первое"), QStringLiteral("второе")});
+    box->SetItems({ QStringLiteral("Первое"), QStringLiteral("второе") });
     Prepare(QStringLiteral("xyz"), 3);
     box->showPopup();
     QAbstractItemView* view = box->view();
@@ -175,13 +175,13 @@ TEST_F(SearchBoxTest, PickFromTheDropDownRunsOnChangeOnceWithTheItemsText)
     const QModelIndex item = view->model()->index(0, 0);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
     ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }));
-    EXPECT_EQ(changes, std::vector<QString>{QStringLiteral("Первое")});
+    EXPECT_EQ(changes, std::vector<QString> { QStringLiteral("Первое") });
     EXPECT_EQ(box->Text(), QStringLiteral("Первое"));
 }
 
 TEST_F(SearchBoxTest, EnterNeitherAddsTheTextNorReplacesItWithAnItem)
 {
-    box->SetItems({QStringLiteral("Дом")});
+    box->SetItems({ QStringLiteral("Дом") });
     Type(QStringLiteral("дом"));
     changes.clear();
     QTest::keyClick(box, Qt::Key_Return);
@@ -192,19 +192,19 @@ TEST_F(SearchBoxTest, EnterNeitherAddsTheTextNorReplacesItWithAnItem)
 
 TEST_F(SearchBoxTest, UpAndDownMoveTheGridOneRowAndLeaveTextAndCaret)
 {
-    box->SetItems({QStringLiteral("а"), QStringLiteral("б")});
+    box->SetItems({ QStringLiteral("а"), QStringLiteral("б") });
     Prepare(QStringLiteral("слово"), 2);
     QTest::keyClick(box, Qt::Key_Down);
     QTest::keyClick(box, Qt::Key_Down);
     QTest::keyClick(box, Qt::Key_Up);
-    EXPECT_EQ(selected, (std::vector<qint32>{1, 2, 1}));
+    EXPECT_EQ(selected, (std::vector<qint32> { 1, 2, 1 }));
     EXPECT_EQ(grid->Row(), 1);
     EXPECT_EQ(box->Text(), QStringLiteral("слово"));
     EXPECT_EQ(box->SelStart(), 2);
     EXPECT_EQ(box->SelLength(), 0);
-    EXPECT_EQ(box->ItemIndex(), -1);  // no drop-down navigation
+    EXPECT_EQ(box->ItemIndex(), -1); // no drop-down navigation
     EXPECT_TRUE(changes.empty());
-    EXPECT_TRUE(keysDown.empty());  // the arrows never reach the box's key handling
+    EXPECT_TRUE(keysDown.empty()); // the arrows never reach the box's key handling
 }
 
 TEST_F(SearchBoxTest, ShiftAndCtrlDoNotStopTheMove)
@@ -222,7 +222,7 @@ TEST_F(SearchBoxTest, AutoRepeatWithCountOneMoves)
 
 TEST_F(SearchBoxTest, AltKeypadAndRepeatCountArrowsAreSwallowedWithoutAMove)
 {
-    box->SetItems({QStringLiteral("а"), QStringLiteral("б")});
+    box->SetItems({ QStringLiteral("а"), QStringLiteral("б") });
     Prepare(QStringLiteral("слово"), 3);
     grid->SetRow(5);
     selected.clear();
@@ -231,10 +231,13 @@ TEST_F(SearchBoxTest, AltKeypadAndRepeatCountArrowsAreSwallowedWithoutAMove)
         Qt::KeyboardModifiers mods;
         quint16 count;
     } swallowed[] = {
-        {Qt::Key_Down, Qt::AltModifier, 1},     {Qt::Key_Up, Qt::AltModifier, 1},
-        {Qt::Key_Down, Qt::KeypadModifier, 1},  {Qt::Key_Up, Qt::KeypadModifier, 1},
-        {Qt::Key_Down, Qt::NoModifier, 2},      {Qt::Key_Up, Qt::NoModifier, 3},
-        {Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier, 1},
+        { Qt::Key_Down, Qt::AltModifier, 1 },
+        { Qt::Key_Up, Qt::AltModifier, 1 },
+        { Qt::Key_Down, Qt::KeypadModifier, 1 },
+        { Qt::Key_Up, Qt::KeypadModifier, 1 },
+        { Qt::Key_Down, Qt::NoModifier, 2 },
+        { Qt::Key_Up, Qt::NoModifier, 3 },
+        { Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier, 1 },
     };
     for (const auto& k : swallowed) {
         SendKey(box, QEvent::KeyPress, k.key, k.mods, false, k.count);
@@ -244,7 +247,7 @@ TEST_F(SearchBoxTest, AltKeypadAndRepeatCountArrowsAreSwallowedWithoutAMove)
     EXPECT_EQ(grid->Row(), 5);
     EXPECT_EQ(box->Text(), QStringLiteral("слово"));
     EXPECT_EQ(box->SelStart(), 3);
-    EXPECT_FALSE(box->view()->isVisible());  // Alt+Down opened no drop-down
+    EXPECT_FALSE(box->view()->isVisible()); // Alt+Down opened no drop-down
     EXPECT_EQ(box->ItemIndex(), -1);
     EXPECT_TRUE(keysDown.empty());
 }
@@ -263,7 +266,7 @@ TEST_F(SearchBoxTest, ArrowsAtTheEndsMoveNothing)
 
 TEST_F(SearchBoxTest, ArrowsInTheOpenDropDownMoveTheGridNotTheList)
 {
-    box->SetItems({QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в")});
+    box->SetItems({ QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("в") });
     box->showPopup();
     QAbstractItemView* view = box->view();
     ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
@@ -281,7 +284,7 @@ TEST_F(SearchBoxTest, FailedMoveIsReportedAndTheKeyStillSwallowed)
     failOn = 1;
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(grid->Row(), 0);
-    EXPECT_EQ(reported, std::vector<QString>{QStringLiteral("cannot show")});
+    EXPECT_EQ(reported, std::vector<QString> { QStringLiteral("cannot show") });
     EXPECT_EQ(box->SelStart(), 1);
 }
 
@@ -297,18 +300,18 @@ TEST_F(SearchBoxTest, WithoutAGridArrowsAndWheelAreSwallowed)
 
 TEST_F(SearchBoxTest, EachWheelEventMovesOneRowWhateverItsDelta)
 {
-    box->SetItems({QStringLiteral("а"), QStringLiteral("б")});
+    box->SetItems({ QStringLiteral("а"), QStringLiteral("б") });
     const struct {
         int delta;
         qint32 row;
-    } turns[] = {{-120, 1}, {-1, 2}, {-960, 3}, {120, 2}, {7, 1}, {0, 1}, {-240, 2}};
+    } turns[] = { { -120, 1 }, { -1, 2 }, { -960, 3 }, { 120, 2 }, { 7, 1 }, { 0, 1 }, { -240, 2 } };
     for (const auto& t : turns) {
-        Wheel(box->lineEdit(), t.delta);  // the edit field covers most of the box
+        Wheel(box->lineEdit(), t.delta); // the edit field covers most of the box
         EXPECT_EQ(grid->Row(), t.row) << "delta " << t.delta;
     }
-    Wheel(box, -120);  // over the arrow button
+    Wheel(box, -120); // over the arrow button
     EXPECT_EQ(grid->Row(), 3);
-    EXPECT_EQ(box->ItemIndex(), -1);  // the combo box's own wheel handling never ran
+    EXPECT_EQ(box->ItemIndex(), -1); // the combo box's own wheel handling never ran
 }
 
 TEST_F(SearchBoxTest, WheelOverTheGridWhileTheBoxHasTheFocusMovesOneRow)
@@ -316,7 +319,7 @@ TEST_F(SearchBoxTest, WheelOverTheGridWhileTheBoxHasTheFocusMovesOneRow)
     Wheel(grid->viewport(), -360);
     Wheel(grid->verticalScrollBar(), -120);
     EXPECT_EQ(grid->Row(), 2);
-    EXPECT_EQ(grid->TopRow(), 0);  // no scroll bar step of its own
+    EXPECT_EQ(grid->TopRow(), 0); // no scroll bar step of its own
 }
 
 TEST_F(SearchBoxTest, WheelOverTheScrollBarScrollsWhenTheBoxHasNoFocus)
@@ -334,7 +337,7 @@ TEST_F(SearchBoxTest, ShiftAndOtherKeysReachOnKeyDown)
     SendKey(box, QEvent::KeyRelease, Qt::Key_Shift);
     QTest::keyClick(box, Qt::Key_A);
     QTest::keyClick(box, Qt::Key_Down);
-    EXPECT_EQ(keysDown, (std::vector<int>{Qt::Key_Shift, Qt::Key_A}));
+    EXPECT_EQ(keysDown, (std::vector<int> { Qt::Key_Shift, Qt::Key_A }));
 }
 
 TEST_F(SearchBoxTest, KeyDownHandlerRunsBeforeTheKeyIsTyped)
@@ -348,7 +351,7 @@ TEST_F(SearchBoxTest, KeyDownHandlerRunsBeforeTheKeyIsTyped)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::ShiftModifier, QStringLiteral("Н"));
     QApplication::sendEvent(box, &press);
     EXPECT_EQ(box->Text(), QStringLiteral("н"));
-    EXPECT_EQ(changes, std::vector<QString>{QStringLiteral("н")});
+    EXPECT_EQ(changes, std::vector<QString> { QStringLiteral("н") });
 }
 
 TEST_F(SearchBoxTest, MouseEnteringTheBoxRunsOnMouseEnter)
@@ -365,9 +368,9 @@ TEST_F(SearchBoxTest, ThrowingChangeHandlerIsReported)
 {
     box->OnChange = [] { throw brev::Exception(QStringLiteral("boom")); };
     Type(QStringLiteral("a"));
-    EXPECT_EQ(reported, std::vector<QString>{QStringLiteral("boom")});
+    EXPECT_EQ(reported, std::vector<QString> { QStringLiteral("boom") });
     EXPECT_EQ(box->Text(), QStringLiteral("a"));
 }
 
-}  // namespace
-}  // namespace brev::ui
+} // namespace
+} // namespace brev::ui

@@ -11,7 +11,10 @@ namespace {
 class TextCompareTest : public ::testing::Test {
 protected:
     void TearDown() override { QLocale::setDefault(saved_); }
-    static void Use(QLocale::Language language, QLocale::Territory territory) { QLocale::setDefault(QLocale(language, territory)); }
+    static void Use(QLocale::Language language, QLocale::Territory territory)
+    {
+        QLocale::setDefault(QLocale(language, territory));
+    }
 
 private:
     QLocale saved_;
@@ -25,9 +28,16 @@ TEST_F(TextCompareTest, CaseIsIgnoredAndNothingElse)
         const char16_t* b;
         bool same;
     } cases[] = {
-        {u"Дом", u"дОМ", true},     {u"ЁЖ", u"ёж", true},      {u"Abc-Def", u"aBC-dEF", true}, {u"", u"", true},
-        {u"ёж", u"еж", false},      {u"école", u"ecole", false}, {u"дом", u"дома", false},     {u"дом", u"", false},
-        {u"дом ", u"дом", false},   {u"кот", u"кит", false},
+        { u"Дом", u"дОМ", true },
+        { u"ЁЖ", u"ёж", true },
+        { u"Abc-Def", u"aBC-dEF", true },
+        { u"", u"", true },
+        { u"ёж", u"еж", false },
+        { u"école", u"ecole", false },
+        { u"дом", u"дома", false },
+        { u"дом", u"", false },
+        { u"дом ", u"дом", false },
+        { u"кот", u"кит", false },
     };
     for (const auto& c : cases) {
         const QString a = QString::fromUtf16(c.a);
@@ -48,5 +58,5 @@ TEST_F(TextCompareTest, FollowsTheUsersLocale)
     EXPECT_TRUE(SameTextIgnoringCase(u"İ", u"i"));
 }
 
-}  // namespace
-}  // namespace brev::ui
+} // namespace
+} // namespace brev::ui

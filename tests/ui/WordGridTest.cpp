@@ -1,6 +1,6 @@
+#include "ui/WordGrid.h"
 #include "dictionary/Exceptions.h"
 #include "ui/ErrorReporter.h"
-#include "ui/WordGrid.h"
 
 #include <QImage>
 #include <QScrollBar>
@@ -44,7 +44,7 @@ protected:
     void Attach()
     {
         grid.OnSelectCell = [this](qint32 col, qint32 row, bool&) {
-            notices.push_back({col, row, grid.Row()});
+            notices.push_back({ col, row, grid.Row() });
             if (failOn && *failOn == row)
                 throw brev::Exception(QStringLiteral("cannot show"));
         };
@@ -59,7 +59,7 @@ protected:
         grid.OnSelectCell = std::move(saved);
     }
 
-    QPoint RowPoint(qint32 visibleIndex, int dy = 5) const { return {20, visibleIndex * WordGrid::RowPitch + dy}; }
+    QPoint RowPoint(qint32 visibleIndex, int dy = 5) const { return { 20, visibleIndex * WordGrid::RowPitch + dy }; }
 
     WordGrid grid;
     std::vector<Notice> notices;
@@ -81,14 +81,14 @@ TEST_F(WordGridTest, SetRowNotifiesWhileOldRowIsCurrentThenMoves)
 {
     grid.SetRow(7);
     grid.SetRow(3);
-    EXPECT_EQ(notices, (std::vector<Notice>{{0, 7, 0}, {0, 3, 7}}));
+    EXPECT_EQ(notices, (std::vector<Notice> { { 0, 7, 0 }, { 0, 3, 7 } }));
     EXPECT_EQ(grid.Row(), 3);
 }
 
 TEST_F(WordGridTest, SettingThePresentRowDoesNothing)
 {
     grid.SetRow(40);
-    grid.verticalScrollBar()->setValue(5);  // the user scrolled the row out of view
+    grid.verticalScrollBar()->setValue(5); // the user scrolled the row out of view
     notices.clear();
     grid.SetRow(40);
     EXPECT_TRUE(notices.empty());
@@ -100,7 +100,7 @@ TEST_F(WordGridTest, RowOutsideTheGridRaisesAndChangesNothing)
     grid.SetRow(50);
     const qint32 top = grid.TopRow();
     notices.clear();
-    for (qint32 bad : {-1, 100, 1000}) {
+    for (qint32 bad : { -1, 100, 1000 }) {
         try {
             grid.SetRow(bad);
             ADD_FAILURE() << "no exception for " << bad;
@@ -119,14 +119,14 @@ TEST_F(WordGridTest, ScrollsByTheLeastAmountThatShowsTheRow)
         qint32 row;
         qint32 top;
     } steps[] = {
-        {5, 0},    // already visible
-        {9, 0},    // the last fully visible row
-        {10, 1},   // one below: one row of scrolling
-        {25, 16},  // far below: becomes the last fully visible row
-        {16, 16},  // the first visible row
-        {15, 15},  // one above: becomes the first visible row
-        {99, 90},  // the last row
-        {0, 0},
+        { 5, 0 }, // already visible
+        { 9, 0 }, // the last fully visible row
+        { 10, 1 }, // one below: one row of scrolling
+        { 25, 16 }, // far below: becomes the last fully visible row
+        { 16, 16 }, // the first visible row
+        { 15, 15 }, // one above: becomes the first visible row
+        { 99, 90 }, // the last row
+        { 0, 0 },
     };
     for (const auto& s : steps) {
         grid.SetRow(s.row);
@@ -161,7 +161,7 @@ TEST_F(WordGridTest, DetachedNotificationMovesSilentlyAndCanBeAttachedAgain)
     EXPECT_EQ(grid.TopRow(), 3);
     Attach();
     grid.SetRow(13);
-    EXPECT_EQ(notices, (std::vector<Notice>{{0, 13, 12}}));
+    EXPECT_EQ(notices, (std::vector<Notice> { { 0, 13, 12 } }));
 }
 
 TEST_F(WordGridTest, HandlerThatDetachesItselfStaysAliveWhileRunning)
@@ -180,7 +180,7 @@ TEST_F(WordGridTest, HandlerThatDetachesItselfStaysAliveWhileRunning)
 
 TEST_F(WordGridTest, RowCountBelowOneIsOne)
 {
-    for (qint32 n : {0, -5}) {
+    for (qint32 n : { 0, -5 }) {
         grid.SetRowCount(n);
         EXPECT_EQ(grid.RowCount(), 1);
         EXPECT_EQ(grid.Row(), 0);
@@ -192,7 +192,7 @@ TEST_F(WordGridTest, ShrinkingPastTheCurrentRowMovesItThroughTheNotification)
     grid.SetRow(80);
     notices.clear();
     grid.SetRowCount(50);
-    EXPECT_EQ(notices, (std::vector<Notice>{{0, 49, 80}}));
+    EXPECT_EQ(notices, (std::vector<Notice> { { 0, 49, 80 } }));
     EXPECT_EQ(grid.Row(), 49);
     EXPECT_EQ(grid.RowCount(), 50);
     EXPECT_EQ(grid.TopRow(), 40);
@@ -224,7 +224,7 @@ TEST_F(WordGridTest, RowsThatGoLoseTheirTextsAndRemainingRowsKeepThem)
     grid.SetCells(0, QStringLiteral("а"));
     grid.SetCells(2, QStringLiteral("в"));
     grid.SetRowCount(4);
-    EXPECT_EQ(grid.Cells(3), QString());  // an added row is empty
+    EXPECT_EQ(grid.Cells(3), QString()); // an added row is empty
     grid.SetRowCount(2);
     grid.SetRowCount(3);
     EXPECT_EQ(grid.Cells(0), QStringLiteral("а"));
@@ -260,10 +260,10 @@ TEST_F(WordGridTest, AMillionRowsAreServedOnlyWhenShown)
 
 TEST_F(WordGridTest, ClickSelectsTheRowUnderThePointerThroughTheNotification)
 {
-    grid.SetRow(30);  // rows 21 .. 30 visible
+    grid.SetRow(30); // rows 21 .. 30 visible
     notices.clear();
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, RowPoint(3));
-    EXPECT_EQ(notices, (std::vector<Notice>{{0, 24, 30}}));
+    EXPECT_EQ(notices, (std::vector<Notice> { { 0, 24, 30 } }));
     EXPECT_EQ(grid.Row(), 24);
     // The lower 5 pixels of a cell lie under the next row.
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, RowPoint(3, WordGrid::RowPitch + 2));
@@ -287,7 +287,7 @@ TEST_F(WordGridTest, ClickWhoseNotificationThrowsIsReportedAndKeepsTheRow)
     failOn = 2;
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, RowPoint(2));
     EXPECT_EQ(grid.Row(), 0);
-    EXPECT_EQ(reported, std::vector<QString>{QStringLiteral("cannot show")});
+    EXPECT_EQ(reported, std::vector<QString> { QStringLiteral("cannot show") });
 }
 
 TEST_F(WordGridTest, OwnKeysMoveTheRowThroughTheNotification)
@@ -298,16 +298,22 @@ TEST_F(WordGridTest, OwnKeysMoveTheRowThroughTheNotification)
         Qt::KeyboardModifiers mods;
         qint32 row;
     } steps[] = {
-        {Qt::Key_Down, {}, 1},   {Qt::Key_Down, {}, 2},           {Qt::Key_Up, {}, 1},
-        {Qt::Key_PageDown, {}, 11}, {Qt::Key_PageUp, {}, 1},     {Qt::Key_End, Qt::ControlModifier, 99},
-        {Qt::Key_Down, {}, 99},  {Qt::Key_Home, Qt::ControlModifier, 0}, {Qt::Key_Up, {}, 0},
+        { Qt::Key_Down, {}, 1 },
+        { Qt::Key_Down, {}, 2 },
+        { Qt::Key_Up, {}, 1 },
+        { Qt::Key_PageDown, {}, 11 },
+        { Qt::Key_PageUp, {}, 1 },
+        { Qt::Key_End, Qt::ControlModifier, 99 },
+        { Qt::Key_Down, {}, 99 },
+        { Qt::Key_Home, Qt::ControlModifier, 0 },
+        { Qt::Key_Up, {}, 0 },
     };
     for (const auto& s : steps) {
         QTest::keyClick(&grid, s.key, s.mods);
         EXPECT_EQ(grid.Row(), s.row) << "key " << s.key;
     }
-    EXPECT_EQ(notices.size(), 7u);  // the keys at either end move nothing
-    EXPECT_EQ(notices.back(), (Notice{0, 0, 99}));
+    EXPECT_EQ(notices.size(), 7u); // the keys at either end move nothing
+    EXPECT_EQ(notices.back(), (Notice { 0, 0, 99 }));
 }
 
 TEST_F(WordGridTest, MouseMovesReachOnMouseMoveWithPositionAndKeys)
@@ -319,7 +325,7 @@ TEST_F(WordGridTest, MouseMovesReachOnMouseMoveWithPositionAndKeys)
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(std::get<1>(moves.back()), 15);
     EXPECT_EQ(std::get<2>(moves.back()), 33);
-    EXPECT_EQ(grid.Row(), 0);  // a move without a button selects nothing
+    EXPECT_EQ(grid.Row(), 0); // a move without a button selects nothing
 }
 
 // The painted look: rows 19 pixels apart, each cell painted 24 high with the next row over its
@@ -330,7 +336,7 @@ TEST_F(WordGridTest, PaintsOverlappingRowsAndTheCurrentRowSelected)
     const QColor highlight = grid.palette().color(QPalette::Active, QPalette::Highlight);
     const QColor base = grid.palette().color(QPalette::Active, QPalette::Base);
     auto pixel = [&](int y) { return grid.viewport()->grab().toImage().pixelColor(180, y); };
-    for (bool focused : {false, true}) {
+    for (bool focused : { false, true }) {
         if (focused) {
             grid.activateWindow();
             grid.setFocus();
@@ -340,7 +346,7 @@ TEST_F(WordGridTest, PaintsOverlappingRowsAndTheCurrentRowSelected)
         EXPECT_EQ(pixel(top - 1), base);
         EXPECT_EQ(pixel(top + 3), highlight);
         EXPECT_EQ(pixel(top + WordGrid::RowPitch - 3), highlight);
-        EXPECT_EQ(pixel(top + WordGrid::RowPitch + 2), base);  // covered by row 2
+        EXPECT_EQ(pixel(top + WordGrid::RowPitch + 2), base); // covered by row 2
         // The last row has nothing below it: its whole cell shows.
         Place(2);
         EXPECT_EQ(pixel(2 * WordGrid::RowPitch + WordGrid::DefaultRowHeight - 3), highlight);
@@ -349,5 +355,5 @@ TEST_F(WordGridTest, PaintsOverlappingRowsAndTheCurrentRowSelected)
     }
 }
 
-}  // namespace
-}  // namespace brev::ui
+} // namespace
+} // namespace brev::ui
