@@ -1,13 +1,11 @@
 #include "Brevdict.h"
 
 #include "PlainText.h"
+#include "compiler/BuildCommand.h"
 #include "dictionary/ArticlePage.h"
 #include "dictionary/Check.h"
 #include "dictionary/Dictionary.h"
 #include "dictionary/Exceptions.h"
-#ifdef BREV_HAVE_COMPILER
-#include "compiler/BuildCommand.h"
-#endif
 
 #include <QDir>
 #include <QFile>
@@ -168,7 +166,6 @@ int Run(const QStringList& args, Streams io)
     }
     const QString command = args[at++];
     const QStringList rest = args.mid(at);
-#ifdef BREV_HAVE_COMPILER
     if (command == u"build") {
         if (!directory.isEmpty() && !QDir::setCurrent(directory)) {
             Write(io.err, QStringLiteral("brevdict: cannot change to directory %1\n").arg(directory));
@@ -176,7 +173,6 @@ int Run(const QStringList& args, Streams io)
         }
         return RunBuild(rest, io.out, io.err);
     }
-#endif
 
     // Each command with the number of arguments it takes.
     struct Command {

@@ -2,6 +2,7 @@
 
 #include "ErrorReporter.h"
 #include "UrlOpener.h"
+#include "brev/Version.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -62,7 +63,8 @@ TAbout1::TAbout1(QWidget* parent)
     setFont(font);
     setFixedSize(Scaled(*this, 280), Scaled(*this, 130));
 
-    Label1 = MakeLabel(*this, "Label1", QStringLiteral("Толковый словарь Ведарова 1.00 "), 8, 8);
+    Label1 = MakeLabel(
+        *this, "Label1", QStringLiteral("Толковый словарь Ведарова %1 ").arg(QLatin1String(brev::Version)), 8, 8);
     Label2 = MakeLabel(*this, "Label2", QStringLiteral("© brev, 2026"), 189, 27);
     Button1 = new QPushButton(QStringLiteral("Перейти на сайт"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
