@@ -9,6 +9,7 @@
 #include "LookupText.h"
 #include "MouseHook.h"
 #include "SearchBox.h"
+#include "SelectCellDetached.h"
 #include "TextCompare.h"
 #include "WordGrid.h"
 
@@ -31,14 +32,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace brev::ui {
 
 namespace {
 
-// The design's fonts come through their metric-compatible stand-ins where the originals are
-// missing, as on Debian (Liberation Sans for Arial).
+// The window's fonts (MS Sans Serif, Arial) fall back to Liberation Sans, metric-compatible with
+// Arial, where they are not installed, as on Debian.
 QFont DesignFont(const QString& family, int pointSize)
 {
     QFont font;
@@ -161,7 +160,8 @@ void TForm1::BuildLayout()
     setTabOrder(ComboBox1, StringGrid1);
     ComboBox1->setFocus();
 
-    AttachSelectCell();
+    StringGrid1->OnSelectCell
+        = [this](qint32 col, qint32 row, bool& canSelect) { StringGrid1SelectCell(col, row, canSelect); };
     StringGrid1->OnMouseMove
         = [this](Qt::KeyboardModifiers shift, int x, int y) { Guarded([&] { StringGrid1MouseMove(shift, x, y); }); };
     ComboBox1->SetListGrid(StringGrid1);
@@ -195,8 +195,7 @@ void TForm1::Terminate()
 
 void TForm1::FormShow()
 {
-    DictName = QStringLiteral("brev");
-    Dict.DictName = DictName;
+    Dict.DictName = QStringLiteral("brev");
     setWindowTitle(QStringLiteral("Толковый словарь Ведарова"));
     Dict.ReadLetterIndex();
     if (!FileExists(Dict.WordListPath()) || !FileExists(Dict.ArticlePath())) {
@@ -228,7 +227,7 @@ void TForm1::FormShow()
     }
     InstallMouseHook();
     ActivateRussianLayout();
-    FormShown = true;
+    formShown_ = true;
 }
 
 void TForm1::FormClose()
@@ -254,7 +253,7 @@ void TForm1::SaveHistory()
 
 void TForm1::AddToHistory()
 {
-    brev::ui::AddToHistory(*ComboBox1, CurrentHeadword);
+    brev::ui::AddToHistory(*ComboBox1, currentHeadword_);
     // Stored at once, so a crash or a killed session keeps the lookups made so far.
     if (historyLoaded_) {
         try {
@@ -304,17 +303,6 @@ void TForm1::SpeedButtonHelpClick()
     ShowAboutBox(this);
 }
 
-void TForm1::AttachSelectCell()
-{
-    StringGrid1->OnSelectCell
-        = [this](qint32 col, qint32 row, bool& canSelect) { StringGrid1SelectCell(col, row, canSelect); };
-}
-
-void TForm1::DetachSelectCell()
-{
-    StringGrid1->OnSelectCell = nullptr;
-}
-
 void TForm1::CaretToEnd()
 {
     ComboBox1->CaretToEnd();
@@ -330,65 +318,54 @@ void TForm1::FillWholeList()
 
 void TForm1::CentringMoves(qint32 target, qint32 half)
 {
-    const qint32 above = std::min(half, target);
-    const qint32 below = std::min(half, Dict.Count() - 1 - target);
-    StringGrid1->SetRow(StringGrid1->Row() + below);
-    StringGrid1->SetRow(StringGrid1->Row() - above - below);
-    StringGrid1->SetRow(StringGrid1->Row() + above);
+    for (const qint32 row : ListWindow::CentringRows(StringGrid1->Row(), target, half, Dict.Count()))
+        StringGrid1->SetRow(row);
 }
 
 void TForm1::SelectListRow(qint32 index)
 {
     StringGrid1->SetRow(index);
     const qint32 half = (StringGrid1->Height() / WordGrid::DefaultRowHeight) / 2;
-    DetachSelectCell();
+    const SelectCellDetached silent(*StringGrid1);
     CentringMoves(index, half);
-    AttachSelectCell();
 }
 
 void TForm1::ShowListWindow(qint32 target)
 {
-    const qint32 count = Dict.Count();
-    WindowTarget = target;
-    const qint32 start = std::max(0, target - 400);
-    const qint32 stop = std::min(count, target + 400);
-    WindowTargetRow = target - start;
+    listWindow_ = ListWindow(target, Dict.Count());
     const qint32 visible = StringGrid1->Height() / WordGrid::DefaultRowHeight;
-    if (visible <= 2)
+    if (!ListWindow::Fits(visible))
         return;
-    const qint32 rows = stop - start;
+    const qint32 rows = listWindow_.RowCount();
     StringGrid1->SetRowCount(rows);
-    const qint32 half = std::min(visible, rows) / 2;
     for (qint32 r = 0; r < rows; ++r)
-        StringGrid1->SetCells(r, Dict.Headword(start + r).toString());
-    DetachSelectCell();
-    StringGrid1->SetRow(WindowTargetRow);
-    CentringMoves(target, half);
+        StringGrid1->SetCells(r, Dict.Headword(listWindow_.Entry(r)).toString());
     // Step away and back, so the notification fires for the target even when it is current.
-    if (StringGrid1->Row() == StringGrid1->RowCount() - 1) {
-        StringGrid1->SetRowCount(StringGrid1->RowCount() + 1);
+    const bool extraRow = listWindow_.TargetOnLastRow();
+    {
+        const SelectCellDetached silent(*StringGrid1);
+        StringGrid1->SetRow(listWindow_.WindowTargetRow());
+        CentringMoves(target, listWindow_.Half(visible));
+        if (extraRow)
+            StringGrid1->SetRowCount(StringGrid1->RowCount() + 1);
         StringGrid1->SetRow(StringGrid1->Row() + 1);
-        AttachSelectCell();
-        StringGrid1->SetRow(StringGrid1->Row() - 1);
-        StringGrid1->SetRowCount(StringGrid1->RowCount() - 1);
-    } else {
-        StringGrid1->SetRow(StringGrid1->Row() + 1);
-        AttachSelectCell();
-        StringGrid1->SetRow(StringGrid1->Row() - 1);
     }
+    StringGrid1->SetRow(StringGrid1->Row() - 1);
+    if (extraRow)
+        StringGrid1->SetRowCount(StringGrid1->RowCount() - 1);
 }
 
 void TForm1::StringGrid1SelectCell(qint32 ACol, qint32 ARow, bool& CanSelect)
 {
     Q_UNUSED(CanSelect);
-    const qint32 index = Dict.IndexedMode ? WindowTarget - WindowTargetRow + ARow : ARow;
-    CurrentHeadword = Dict.Headword(index).toString();
+    const qint32 index = Dict.IndexedMode ? listWindow_.Entry(ARow) : ARow;
+    currentHeadword_ = Dict.Headword(index).toString();
     const QString article = Dict.ReadArticle(index);
     Q_UNUSED(ACol); // one column
     if (!SameTextIgnoringCase(ComboBox1->Text(), StringGrid1->Cells(ARow)) && ClearOnSelect == 1)
         ComboBox1->SetText(QString());
     CaretToEnd();
-    Emb->ShowHtml(ComposeArticlePage(article, CurrentHeadword));
+    Emb->ShowHtml(ComposeArticlePage(article, currentHeadword_));
 }
 
 void TForm1::StringGrid1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
@@ -422,7 +399,7 @@ void TForm1::ComboBox1KeyDown(int Key, Qt::KeyboardModifiers Shift)
 
 void TForm1::ComboBox1MouseEnter()
 {
-    if (!FormShown)
+    if (!formShown_)
         return;
     const QWidget* active = QApplication::focusWidget();
     if (active == ComboBox1 || (active && ComboBox1->isAncestorOf(active)))

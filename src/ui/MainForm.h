@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ListWindow.h"
+
 #include "dictionary/Dictionary.h"
 
 #include <QString>
@@ -20,9 +22,9 @@ class SearchBox;
 class WordGrid;
 
 // The main window: the search box and the word list on the left, the article on the right.
-// Its controls keep the names of the window's design, its handlers the names of the events they
-// answer. Start-up runs when the window is first shown; paths are relative to the current
-// directory.
+// Its controls keep the names of the window's design (they are also their object names), its
+// handlers the names of the events they answer. Start-up runs when the window is first shown;
+// paths are relative to the current directory.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -35,20 +37,27 @@ public:
     static constexpr int LeftPaneWidth = 233;
     static constexpr int MinPaneWidth = 150;
 
-    // The controls, owned by the window for its whole life.
-    QWidget* BasePanel = nullptr;
-    QWidget* LeftPanel = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    SearchBox* ComboBox1 = nullptr;
-    WordGrid* StringGrid1 = nullptr;
-    QToolButton* SpeedButtonHelp = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Copy1 = nullptr;
-    QTimer* TimerHookMouse = nullptr;
-    QTimer* TimerFocusWB = nullptr;
-    ArticleView* Emb = nullptr;
-    QFrame* RightPanel = nullptr;
+    static QString HistoryFolder() { return QStringLiteral("CFiles"); }
+    static QString HistoryPath() { return QStringLiteral("CFiles/history.trv"); }
 
+    // Records CurrentHeadword at the top of the history and stores the history at once, once
+    // start-up has loaded it. The double-click lookup calls it before its search.
+    void AddToHistory();
+
+    // State that no control shows, for reading only.
+    // Start-up ran to its end.
+    bool FormShown() const { return formShown_; }
+    // The headword of the entry last selected in the list, the one the history records.
+    const QString& CurrentHeadword() const { return currentHeadword_; }
+    // The dictionary has a letter index, so the list holds a window of entries.
+    bool IndexedMode() const { return Dict.IndexedMode; }
+    bool ArticleFileOpen() const { return Dict.ArticleFileOpen(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     // Start-up and shutdown.
     void FormShow();
     void FormClose();
@@ -65,9 +74,6 @@ public:
     void ComboBox1KeyDown(int Key, Qt::KeyboardModifiers Shift);
     void ComboBox1MouseEnter();
 
-    // Records CurrentHeadword at the top of the history and stores the history at once.
-    void AddToHistory();
-
     // The double-click lookup, copying, focus assistance and the About box.
     bool InstallMouseHook();
     void TimerHookMouseTimer();
@@ -75,31 +81,36 @@ public:
     void TimerFocusWBTimer();
     void SpeedButtonHelpClick();
 
-    // The state the handlers share.
-    Dictionary Dict; // DictName, IndexedMode, LetterIndex, AllocGranularity, WordList
-    QString DictName;
-    bool FormShown = false;
-    qint32 WindowTarget = 0;
-    qint32 WindowTargetRow = 0;
-    qint32 ClearOnSelect = 1;
-    QString CurrentHeadword;
-
-    static QString HistoryFolder() { return QStringLiteral("CFiles"); }
-    static QString HistoryPath() { return QStringLiteral("CFiles/history.trv"); }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void BuildLayout();
-    void AttachSelectCell();
-    void DetachSelectCell();
     void CentringMoves(qint32 target, qint32 half);
     void CaretToEnd();
     void SaveHistory();
-    // Application.Terminate: the event loop ends at its next turn; FormClose does not run.
+    // Ends the event loop at its next turn without running FormClose.
     void Terminate();
+
+    // The controls, owned by the window for its whole life.
+    QWidget* BasePanel = nullptr;
+    QWidget* LeftPanel = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    SearchBox* ComboBox1 = nullptr;
+    WordGrid* StringGrid1 = nullptr;
+    QToolButton* SpeedButtonHelp = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QTimer* TimerHookMouse = nullptr;
+    QTimer* TimerFocusWB = nullptr;
+    ArticleView* Emb = nullptr;
+    QFrame* RightPanel = nullptr;
+
+    // The state the handlers share.
+    Dictionary Dict; // DictName, IndexedMode, LetterIndex, AllocGranularity, WordList
+    bool formShown_ = false;
+    // The rows of indexed mode: WindowTarget and WindowTargetRow.
+    ListWindow listWindow_;
+    // 1: a selection whose headword differs from the search text in more than case empties the
+    // search box. The search sets it to 0 around its own row change.
+    qint32 ClearOnSelect = 1;
+    QString currentHeadword_;
 
     // Arms TimerHookMouse on a double-click over the article; installed at start-up, removed at
     // close so it never reads a window that is going away.

@@ -8,10 +8,10 @@
 
 namespace brev::ui {
 
-// The word list: a one-column grid with one current row, painted and scrolled the way the
-// classic string grid does it with a line width of -5: rows stand 19 pixels apart, each cell is
-// painted 24 high and the next row covers its lower 5 pixels; no grid lines; one column of 600
-// pixels, wider than the pane and cut at its edge; the current row always in the selection colour.
+// The word list: a one-column grid with one current row. Rows are 24 pixels high with a grid line
+// width of -5, so they stand 19 pixels apart: each cell is painted 24 high and the next row covers
+// its lower 5 pixels; no grid lines; one column of 600 pixels, wider than the pane and cut at its
+// edge; the current row always in the selection colour. It scrolls by whole rows.
 //
 // Cells are served on demand: SetCellSource gives the text of any row, SetCells overrides a row.
 // So a million rows cost nothing until they are painted.

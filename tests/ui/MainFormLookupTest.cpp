@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 
+#include "FindControl.h"
 #include "GuiWait.h"
 
 #include <gtest/gtest.h>
@@ -94,14 +95,31 @@ protected:
         dict = std::make_unique<TempDictionary>(Entries(), indexed);
         ASSERT_TRUE(QDir::setCurrent(dict->Root()));
         form = std::make_unique<TForm1>();
+        FindControls();
+        ASSERT_FALSE(HasFatalFailure());
         form->resize(size);
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ASSERT_TRUE(form->FormShown) << messages.join(u'\n').toStdString();
+        ASSERT_TRUE(form->FormShown()) << messages.join(u'\n').toStdString();
         ASSERT_EQ(ShownHeadword(), QStringLiteral("АЗБУКА"));
         // The start-up tick of the lookup timer has passed and switched it off.
-        ASSERT_TRUE(uitest::WaitUntil([&] { return !form->TimerHookMouse->isActive(); }, 5000));
+        ASSERT_TRUE(uitest::WaitUntil([&] { return !TimerHookMouse->isActive(); }, 5000));
+    }
+
+    // The controls the tests use, found by name as a tester would.
+    void FindControls()
+    {
+        ComboBox1 = uitest::Control<SearchBox>(*form, "ComboBox1");
+        StringGrid1 = uitest::Control<WordGrid>(*form, "StringGrid1");
+        Emb = uitest::Control<ArticleView>(*form, "Emb");
+        TimerHookMouse = uitest::Control<QTimer>(*form, "TimerHookMouse");
+        TimerFocusWB = uitest::Control<QTimer>(*form, "TimerFocusWB");
+        PopupMenu1 = uitest::Control<QMenu>(*form, "PopupMenu1");
+        Copy1 = uitest::Control<QAction>(*form, "Copy1");
+        SpeedButtonHelp = uitest::Control<QToolButton>(*form, "SpeedButtonHelp");
+        ASSERT_TRUE(ComboBox1 && StringGrid1 && Emb && TimerHookMouse && TimerFocusWB && PopupMenu1 && Copy1
+            && SpeedButtonHelp);
     }
 
     // Runs the event loop for a while; the web engine's work passes through this thread.
@@ -112,10 +130,10 @@ protected:
         loop.exec();
     }
 
-    QVariant RunJs(const QString& script) { return uitest::RunJavaScript(form->Emb->page(), script); }
+    QVariant RunJs(const QString& script) { return uitest::RunJavaScript(Emb->page(), script); }
 
     // The headword in bold at the start of the article on show.
-    QString ShownHeadword() { return uitest::ShownHeadword(form->Emb); }
+    QString ShownHeadword() { return uitest::ShownHeadword(Emb); }
 
     // A point of an element, in the view's coordinates: `dx` pixels from its left edge, half way
     // down (the centre when dx is negative).
@@ -138,8 +156,8 @@ protected:
     // as the window system delivers it.
     void DoubleClickAt(QPoint inView)
     {
-        const QPoint inWindow = form->Emb->mapTo(form.get(), inView);
-        QCursor::setPos(form->Emb->mapToGlobal(inView));
+        const QPoint inWindow = Emb->mapTo(form.get(), inView);
+        QCursor::setPos(Emb->mapToGlobal(inView));
         QTest::mouseMove(form->windowHandle(), inWindow);
         Pump(30);
         QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
@@ -148,39 +166,47 @@ protected:
     // Waits for the armed lookup timer's tick, in a plain event loop as the program runs.
     void WaitForLookupTick()
     {
-        if (!form->TimerHookMouse->isActive())
+        if (!TimerHookMouse->isActive())
             return;
         QEventLoop loop;
-        QObject::connect(form->TimerHookMouse, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QObject::connect(TimerHookMouse, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         loop.exec();
-        EXPECT_FALSE(form->TimerHookMouse->isActive()) << "the tick left the timer armed";
+        EXPECT_FALSE(TimerHookMouse->isActive()) << "the tick left the timer armed";
     }
 
     // Double-clicks a word and lets the lookup run.
     void DoubleClickWord(const char* id, int dx = -1)
     {
         DoubleClickAt(PointIn(id, dx));
-        EXPECT_TRUE(form->TimerHookMouse->isActive()) << "not armed by a double-click on " << id;
+        EXPECT_TRUE(TimerHookMouse->isActive()) << "not armed by a double-click on " << id;
         WaitForLookupTick();
     }
 
     // Right-click in the view, then "Копировать" from the menu that comes up.
     void CopyFromMenuAt(QPoint inView)
     {
-        QWidget* render = form->Emb->focusProxy() ? form->Emb->focusProxy() : form->Emb;
-        QTest::mouseClick(render, Qt::RightButton, {}, render->mapFrom(form->Emb, inView));
-        ASSERT_TRUE(uitest::WaitUntil([&] { return form->PopupMenu1->isVisible(); }, 10000));
-        QTest::mouseClick(form->PopupMenu1, Qt::LeftButton, {}, form->PopupMenu1->actionGeometry(form->Copy1).center());
-        EXPECT_TRUE(uitest::WaitUntil([&] { return !form->PopupMenu1->isVisible(); }, 5000));
+        QWidget* render = Emb->focusProxy() ? Emb->focusProxy() : Emb;
+        QTest::mouseClick(render, Qt::RightButton, {}, render->mapFrom(Emb, inView));
+        ASSERT_TRUE(uitest::WaitUntil([&] { return PopupMenu1->isVisible(); }, 10000));
+        QTest::mouseClick(PopupMenu1, Qt::LeftButton, {}, PopupMenu1->actionGeometry(Copy1).center());
+        EXPECT_TRUE(uitest::WaitUntil([&] { return !PopupMenu1->isVisible(); }, 5000));
     }
 
     QWidget* Focused() const { return QApplication::focusWidget(); }
-    bool DocumentHasFocus() const { return form->Emb->hasFocus(); }
-    bool SearchBoxHasFocus() const { return form->ComboBox1->lineEdit()->hasFocus(); }
+    bool DocumentHasFocus() const { return Emb->hasFocus(); }
+    bool SearchBoxHasFocus() const { return ComboBox1->lineEdit()->hasFocus(); }
 
     std::unique_ptr<TempDictionary> dict;
     std::unique_ptr<TForm1> form;
+    SearchBox* ComboBox1 = nullptr;
+    WordGrid* StringGrid1 = nullptr;
+    ArticleView* Emb = nullptr;
+    QTimer* TimerHookMouse = nullptr;
+    QTimer* TimerFocusWB = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QToolButton* SpeedButtonHelp = nullptr;
     QStringList messages;
     QList<QUrl> opened;
 
@@ -191,14 +217,18 @@ private:
 TEST(MainFormTimers, BothRunFromCreationAndTheFirstLookupTickOnlyStopsItsTimer)
 {
     TForm1 form; // never shown: no dictionary is needed
-    EXPECT_TRUE(form.TimerHookMouse->isActive());
-    EXPECT_EQ(form.TimerHookMouse->interval(), 100);
-    EXPECT_TRUE(form.TimerFocusWB->isActive());
-    EXPECT_EQ(form.TimerFocusWB->interval(), 300);
-    EXPECT_TRUE(uitest::WaitUntil([&] { return !form.TimerHookMouse->isActive(); }, 5000));
-    EXPECT_EQ(form.ComboBox1->Text(), QString());
-    EXPECT_EQ(form.ComboBox1->ItemCount(), 0);
-    EXPECT_TRUE(form.TimerFocusWB->isActive());
+    auto* TimerHookMouse = uitest::Control<QTimer>(form, "TimerHookMouse");
+    auto* TimerFocusWB = uitest::Control<QTimer>(form, "TimerFocusWB");
+    auto* ComboBox1 = uitest::Control<SearchBox>(form, "ComboBox1");
+    ASSERT_TRUE(TimerHookMouse && TimerFocusWB && ComboBox1);
+    EXPECT_TRUE(TimerHookMouse->isActive());
+    EXPECT_EQ(TimerHookMouse->interval(), 100);
+    EXPECT_TRUE(TimerFocusWB->isActive());
+    EXPECT_EQ(TimerFocusWB->interval(), 300);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return !TimerHookMouse->isActive(); }, 5000));
+    EXPECT_EQ(ComboBox1->Text(), QString());
+    EXPECT_EQ(ComboBox1->ItemCount(), 0);
+    EXPECT_TRUE(TimerFocusWB->isActive());
 }
 
 // ---- double-click lookup ----
@@ -209,16 +239,16 @@ TEST_P(DoubleClickLookupTest, LooksTheWordUpAndPutsThePreviousHeadwordOnTop)
 {
     Start(GetParam());
     DoubleClickWord("cat");
-    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("кот"));
-    EXPECT_EQ(form->CurrentHeadword, QStringLiteral("КОТ"));
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("кот"));
+    EXPECT_EQ(form->CurrentHeadword(), QStringLiteral("КОТ"));
     EXPECT_EQ(ShownHeadword(), QStringLiteral("КОТ"));
-    EXPECT_EQ(form->ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
+    EXPECT_EQ(ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
 
     // And on from the new article: the newest headword left heads the history.
     DoubleClickWord("house");
-    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("дом"));
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("дом"));
     EXPECT_EQ(ShownHeadword(), QStringLiteral("ДОМ"));
-    EXPECT_EQ(form->ComboBox1->Items(), (QStringList { QStringLiteral("КОТ"), QStringLiteral("АЗБУКА") }));
+    EXPECT_EQ(ComboBox1->Items(), (QStringList { QStringLiteral("КОТ"), QStringLiteral("АЗБУКА") }));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
@@ -228,12 +258,12 @@ INSTANTIATE_TEST_SUITE_P(MainForm, DoubleClickLookupTest, ::testing::Values(fals
 TEST_F(MainFormLookupTest, AWordThatFindsNothingIsStillRecordedAndPutInTheBox)
 {
     Start();
-    const qint32 row = form->StringGrid1->Row();
+    const qint32 row = StringGrid1->Row();
     DoubleClickWord("sorrel");
-    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("щавель"));
-    EXPECT_EQ(form->ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
-    EXPECT_EQ(form->StringGrid1->Row(), row);
-    EXPECT_EQ(form->CurrentHeadword, QStringLiteral("АЗБУКА"));
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("щавель"));
+    EXPECT_EQ(ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
+    EXPECT_EQ(StringGrid1->Row(), row);
+    EXPECT_EQ(form->CurrentHeadword(), QStringLiteral("АЗБУКА"));
     EXPECT_EQ(ShownHeadword(), QStringLiteral("АЗБУКА"));
 }
 
@@ -242,51 +272,51 @@ TEST_F(MainFormLookupTest, ADoubleClickOnEmptySpaceChangesNothing)
     Start();
     // Right of a line's end, and below all the text: no word lies under the pointer, so none is
     // selected (not even the nearest one) and nothing is looked up.
-    const QPoint places[] = { QPoint(form->Emb->width() - 15, PointIn("cat").y()),
-        QPoint(form->Emb->width() / 2, form->Emb->height() - 20) };
+    const QPoint places[]
+        = { QPoint(Emb->width() - 15, PointIn("cat").y()), QPoint(Emb->width() / 2, Emb->height() - 20) };
     for (const QPoint& at : places) {
         DoubleClickAt(at);
-        EXPECT_TRUE(form->TimerHookMouse->isActive()) << "a double-click over the article arms the lookup";
+        EXPECT_TRUE(TimerHookMouse->isActive()) << "a double-click over the article arms the lookup";
         WaitForLookupTick();
-        EXPECT_EQ(form->Emb->GetSelectedText(), QString()) << at.x() << ',' << at.y();
-        EXPECT_EQ(form->ComboBox1->Text(), QString());
-        EXPECT_EQ(form->ComboBox1->ItemCount(), 0);
-        EXPECT_EQ(form->CurrentHeadword, QStringLiteral("АЗБУКА"));
+        EXPECT_EQ(Emb->GetSelectedText(), QString()) << at.x() << ',' << at.y();
+        EXPECT_EQ(ComboBox1->Text(), QString());
+        EXPECT_EQ(ComboBox1->ItemCount(), 0);
+        EXPECT_EQ(form->CurrentHeadword(), QStringLiteral("АЗБУКА"));
     }
 
     // Nor does a word selected before bring itself back.
     DoubleClickWord("sorrel");
-    ASSERT_EQ(form->ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
-    form->ComboBox1->SetText(QString());
+    ASSERT_EQ(ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
+    ComboBox1->SetText(QString());
     DoubleClickAt(places[1]);
     WaitForLookupTick();
-    EXPECT_EQ(form->ComboBox1->Text(), QString());
-    EXPECT_EQ(form->ComboBox1->ItemCount(), 1);
+    EXPECT_EQ(ComboBox1->Text(), QString());
+    EXPECT_EQ(ComboBox1->ItemCount(), 1);
 }
 
 TEST_F(MainFormLookupTest, ASecondDoubleClickBeforeTheTickMakesNoSecondLookup)
 {
     Start();
-    QSignalSpy ticks(form->TimerHookMouse, &QTimer::timeout);
+    QSignalSpy ticks(TimerHookMouse, &QTimer::timeout);
     const QPoint cat = PointIn("cat");
     const QPoint table = PointIn("table");
     DoubleClickAt(cat);
-    ASSERT_TRUE(form->TimerHookMouse->isActive());
+    ASSERT_TRUE(TimerHookMouse->isActive());
     DoubleClickAt(table);
     WaitForLookupTick();
     Pump(300); // a second tick would come within this
     EXPECT_EQ(ticks.count(), 1);
     // One lookup, with the selection of the moment the timer fired.
-    EXPECT_EQ(form->ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
-    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("стол"));
+    EXPECT_EQ(ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("стол"));
     EXPECT_EQ(ShownHeadword(), QStringLiteral("СТОЛ"));
 }
 
 TEST_F(MainFormLookupTest, OnlyADoubleClickStrictlyInsideTheViewArms)
 {
     Start();
-    const int w = form->Emb->width();
-    const int h = form->Emb->height();
+    const int w = Emb->width();
+    const int h = Emb->height();
     struct Case {
         QPoint inView;
         bool armed;
@@ -304,35 +334,35 @@ TEST_F(MainFormLookupTest, OnlyADoubleClickStrictlyInsideTheViewArms)
         { { 1, 1 }, true },
     };
     for (const Case& c : cases) {
-        form->TimerHookMouse->stop();
+        TimerHookMouse->stop();
         DoubleClickAt(c.inView);
-        EXPECT_EQ(form->TimerHookMouse->isActive(), c.armed) << c.inView.x() << ',' << c.inView.y();
+        EXPECT_EQ(TimerHookMouse->isActive(), c.armed) << c.inView.x() << ',' << c.inView.y();
     }
 
     // Closing the window takes the hook away.
-    form->TimerHookMouse->stop();
+    TimerHookMouse->stop();
     form->close();
     QWidget other;
     other.setGeometry(form->geometry());
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     const QPoint inView(w / 2, h / 2);
-    QCursor::setPos(form->Emb->mapToGlobal(inView));
+    QCursor::setPos(Emb->mapToGlobal(inView));
     QTest::mouseDClick(other.windowHandle(), Qt::LeftButton, {}, other.mapFromGlobal(QCursor::pos()));
-    EXPECT_FALSE(form->TimerHookMouse->isActive());
+    EXPECT_FALSE(TimerHookMouse->isActive());
 }
 
 TEST_F(MainFormLookupTest, ASelectionOf130IsLookedUpAnd131IsNotBlanksAroundNotCounted)
 {
     Start(false, QSize(1100, 600));
     DoubleClickWord("w131", 10);
-    EXPECT_EQ(form->ComboBox1->Text(), QString());
-    EXPECT_EQ(form->ComboBox1->ItemCount(), 0);
-    EXPECT_EQ(form->CurrentHeadword, QStringLiteral("АЗБУКА"));
+    EXPECT_EQ(ComboBox1->Text(), QString());
+    EXPECT_EQ(ComboBox1->ItemCount(), 0);
+    EXPECT_EQ(form->CurrentHeadword(), QStringLiteral("АЗБУКА"));
 
     DoubleClickWord("w130", 10);
-    EXPECT_EQ(form->ComboBox1->Text(), Letters130);
-    EXPECT_EQ(form->ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
+    EXPECT_EQ(ComboBox1->Text(), Letters130);
+    EXPECT_EQ(ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
     EXPECT_EQ(ShownHeadword(), LongHeadword);
 
     // Blanks and a tab around the word: not counted and not put into the box. The
@@ -341,13 +371,12 @@ TEST_F(MainFormLookupTest, ASelectionOf130IsLookedUpAnd131IsNotBlanksAroundNotCo
     RunJs(QStringLiteral("var r=document.createRange();r.selectNodeContents(document.getElementById('padded'));"
                          "var s=window.getSelection();s.removeAllRanges();s.addRange(r);"));
     ASSERT_TRUE(uitest::WaitUntil(
-        [&] { return form->Emb->GetSelectedText() == QStringLiteral("\t ") + Letters130 + QStringLiteral("  "); },
-        10000));
-    form->ComboBox1->SetText(QString());
-    form->TimerHookMouse->start();
+        [&] { return Emb->GetSelectedText() == QStringLiteral("\t ") + Letters130 + QStringLiteral("  "); }, 10000));
+    ComboBox1->SetText(QString());
+    TimerHookMouse->start();
     WaitForLookupTick();
-    EXPECT_EQ(form->ComboBox1->Text(), Letters130);
-    EXPECT_EQ(form->ComboBox1->Items(), (QStringList { LongHeadword, QStringLiteral("АЗБУКА") }));
+    EXPECT_EQ(ComboBox1->Text(), Letters130);
+    EXPECT_EQ(ComboBox1->Items(), (QStringList { LongHeadword, QStringLiteral("АЗБУКА") }));
 }
 
 // ---- copying ----
@@ -357,14 +386,14 @@ TEST_F(MainFormLookupTest, CopyPutsTheUntrimmedSelectionOnTheClipboardAlsoWhenEm
     Start();
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("прежнее"));
-    ASSERT_EQ(form->Emb->GetSelectedText(), QString());
-    CopyFromMenuAt(QPoint(form->Emb->width() / 2, form->Emb->height() - 20));
+    ASSERT_EQ(Emb->GetSelectedText(), QString());
+    CopyFromMenuAt(QPoint(Emb->width() / 2, Emb->height() - 20));
     EXPECT_EQ(clipboard->text(), QString());
 
     RunJs(QStringLiteral("var r=document.createRange();r.selectNodeContents(document.getElementById('padded'));"
                          "var s=window.getSelection();s.removeAllRanges();s.addRange(r);"));
-    ASSERT_TRUE(uitest::WaitUntil(
-        [&] { return form->Emb->GetSelectedText() == QStringLiteral("\t двойной щелчок  "); }, 10000));
+    ASSERT_TRUE(
+        uitest::WaitUntil([&] { return Emb->GetSelectedText() == QStringLiteral("\t двойной щелчок  "); }, 10000));
     CopyFromMenuAt(PointIn("padded"));
     EXPECT_EQ(clipboard->text(), QStringLiteral("\t двойной щелчок  "));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
@@ -375,12 +404,12 @@ TEST_F(MainFormLookupTest, CopyPutsTheUntrimmedSelectionOnTheClipboardAlsoWhenEm
 TEST_F(MainFormLookupTest, ThePointerOverTheArticleTakesTheFocusIntoTheDocumentOnlyFromTheSearchBox)
 {
     Start();
-    const QPoint over = form->Emb->mapToGlobal(QPoint(form->Emb->width() / 2, form->Emb->height() / 2));
-    const QPoint onBound = form->Emb->mapToGlobal(QPoint(0, form->Emb->height() / 2));
+    const QPoint over = Emb->mapToGlobal(QPoint(Emb->width() / 2, Emb->height() / 2));
+    const QPoint onBound = Emb->mapToGlobal(QPoint(0, Emb->height() / 2));
     // Checked right after each tick, behind the window's own handler.
     QList<bool> documentFocusAtTick;
     QObject::connect(
-        form->TimerFocusWB, &QTimer::timeout, form.get(), [&] { documentFocusAtTick.append(DocumentHasFocus()); });
+        TimerFocusWB, &QTimer::timeout, form.get(), [&] { documentFocusAtTick.append(DocumentHasFocus()); });
     const auto waitTicks = [&](int n) {
         documentFocusAtTick.clear();
         EXPECT_TRUE(uitest::WaitUntil([&] { return documentFocusAtTick.size() >= n; }, 5000));
@@ -388,7 +417,7 @@ TEST_F(MainFormLookupTest, ThePointerOverTheArticleTakesTheFocusIntoTheDocumentO
 
     // From the search box, over the article: the first tick moves the focus, so within 300 ms.
     QCursor::setPos(onBound);
-    form->ComboBox1->setFocus();
+    ComboBox1->setFocus();
     ASSERT_TRUE(uitest::WaitUntil([&] { return SearchBoxHasFocus(); }, 5000));
     waitTicks(2);
     EXPECT_TRUE(SearchBoxHasFocus()) << "a pointer on the view's edge is not over it";
@@ -398,10 +427,10 @@ TEST_F(MainFormLookupTest, ThePointerOverTheArticleTakesTheFocusIntoTheDocumentO
     EXPECT_FALSE(SearchBoxHasFocus());
 
     // From the word list: the focus stays.
-    form->StringGrid1->setFocus();
-    ASSERT_TRUE(uitest::WaitUntil([&] { return form->StringGrid1->hasFocus(); }, 5000));
+    StringGrid1->setFocus();
+    ASSERT_TRUE(uitest::WaitUntil([&] { return StringGrid1->hasFocus(); }, 5000));
     waitTicks(2);
-    EXPECT_TRUE(form->StringGrid1->hasFocus());
+    EXPECT_TRUE(StringGrid1->hasFocus());
     EXPECT_FALSE(DocumentHasFocus());
 }
 
@@ -434,8 +463,8 @@ TEST_F(MainFormLookupTest, QuestionMarkOpensTheAboutBoxModalAndCentredEnterOpens
         EXPECT_EQ(QApplication::activeModalWidget(), box);
 
         // The focus timer leaves the box's button alone, even with the pointer over the article.
-        QCursor::setPos(form->Emb->mapToGlobal(QPoint(form->Emb->width() / 2, form->Emb->height() / 2)));
-        QSignalSpy ticks(form->TimerFocusWB, &QTimer::timeout);
+        QCursor::setPos(Emb->mapToGlobal(QPoint(Emb->width() / 2, Emb->height() / 2)));
+        QSignalSpy ticks(TimerFocusWB, &QTimer::timeout);
         EXPECT_TRUE(uitest::WaitUntil([&] { return ticks.count() >= 2; }, 5000));
         EXPECT_EQ(Focused(), box->Button1);
         ran = true;
@@ -446,7 +475,7 @@ TEST_F(MainFormLookupTest, QuestionMarkOpensTheAboutBoxModalAndCentredEnterOpens
         if (QWidget* w = QApplication::activeModalWidget())
             w->close();
     });
-    QTest::mouseClick(form->SpeedButtonHelp, Qt::LeftButton);
+    QTest::mouseClick(SpeedButtonHelp, Qt::LeftButton);
     EXPECT_TRUE(ran) << "no About box came up";
     EXPECT_TRUE(seen.isNull()) << "the box outlived its closing";
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
@@ -459,16 +488,16 @@ TEST_F(MainFormLookupTest, PickingAHistoryEntryLooksItUp)
     Start();
     DoubleClickWord("cat");
     ASSERT_EQ(ShownHeadword(), QStringLiteral("КОТ"));
-    SearchBox* box = form->ComboBox1;
+    SearchBox* box = ComboBox1;
     box->showPopup();
     QAbstractItemView* view = box->view();
     ASSERT_TRUE(uitest::WaitUntil([view] { return view->isVisible(); }, 5000));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
     ASSERT_TRUE(uitest::WaitUntil([view] { return !view->isVisible(); }, 5000));
     EXPECT_EQ(box->Text(), QStringLiteral("АЗБУКА"));
-    EXPECT_EQ(form->CurrentHeadword, QStringLiteral("АЗБУКА"));
+    EXPECT_EQ(form->CurrentHeadword(), QStringLiteral("АЗБУКА"));
     EXPECT_EQ(ShownHeadword(), QStringLiteral("АЗБУКА"));
-    EXPECT_EQ(form->StringGrid1->Row(), 0);
+    EXPECT_EQ(StringGrid1->Row(), 0);
     // A pick records nothing.
     EXPECT_EQ(box->Items(), QStringList { QStringLiteral("АЗБУКА") });
 }

@@ -23,6 +23,7 @@
 #include <QWebEnginePage>
 #include <QWheelEvent>
 
+#include "FindControl.h"
 #include "GuiWait.h"
 
 #include <gtest/gtest.h>
@@ -81,43 +82,62 @@ protected:
     }
 
     // A dictionary in a fresh folder that becomes the current directory.
-    void MakeDictionary(int count, bool indexed)
+    void MakeDictionary(int count, bool indexed) { MakeDictionary(Entries(count), indexed); }
+    void MakeDictionary(const std::vector<Entry>& entries, bool indexed)
     {
-        dict = std::make_unique<TempDictionary>(Entries(count), indexed);
+        dict = std::make_unique<TempDictionary>(entries, indexed);
         ASSERT_TRUE(QDir::setCurrent(dict->Root()));
+    }
+
+    // The window, and the controls the tests use most, found by name as a tester would.
+    void MakeForm()
+    {
+        form = std::make_unique<TForm1>();
+        ComboBox1 = uitest::Control<SearchBox>(*form, "ComboBox1");
+        StringGrid1 = uitest::Control<WordGrid>(*form, "StringGrid1");
+        Emb = uitest::Control<ArticleView>(*form, "Emb");
+        ASSERT_TRUE(ComboBox1 && StringGrid1 && Emb);
     }
 
     void ShowForm()
     {
-        form = std::make_unique<TForm1>();
+        MakeForm();
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
-    void Start(int count, bool indexed)
+    void Start(int count, bool indexed) { Start(Entries(count), indexed); }
+    void Start(const std::vector<Entry>& entries, bool indexed)
     {
-        MakeDictionary(count, indexed);
+        MakeDictionary(entries, indexed);
         ShowForm();
-        ASSERT_TRUE(form->FormShown) << messages.join(u'\n').toStdString();
+        ASSERT_TRUE(form->FormShown()) << messages.join(u'\n').toStdString();
     }
 
-    QVariant RunJs(const QString& script) { return uitest::RunJavaScript(form->Emb->page(), script); }
+    QVariant RunJs(const QString& script) { return uitest::RunJavaScript(Emb->page(), script); }
 
     // The headword in bold at the start of the article on show.
-    QString ShownHeadword() { return uitest::ShownHeadword(form->Emb); }
+    QString ShownHeadword() { return uitest::ShownHeadword(Emb); }
+
+    // The word-list index of the current row, read from its headword ("Б0200" is 200).
+    qint32 CurrentIndex() const
+    {
+        bool ok = false;
+        const qint32 index = StringGrid1->Cells(StringGrid1->Row()).mid(1).toInt(&ok);
+        return ok ? index : -1;
+    }
 
     // Types characters, Cyrillic ones included, as key presses with their text.
     void Type(const QString& text, Qt::KeyboardModifiers mods = {})
     {
         for (QChar c : text)
-            QTest::sendKeyEvent(
-                QTest::Click, form->ComboBox1->lineEdit(), Qt::Key(c.toUpper().unicode()), QString(c), mods);
+            QTest::sendKeyEvent(QTest::Click, ComboBox1->lineEdit(), Qt::Key(c.toUpper().unicode()), QString(c), mods);
     }
-    void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(form->ComboBox1->lineEdit(), key, mods); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(ComboBox1->lineEdit(), key, mods); }
     void Wheel(int delta)
     {
-        QWidget* target = form->ComboBox1->lineEdit();
+        QWidget* target = ComboBox1->lineEdit();
         const QPointF at(5, 5);
         QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
             Qt::NoScrollPhase, false);
@@ -126,7 +146,7 @@ protected:
 
     void ClickRow(qint32 row)
     {
-        WordGrid* grid = form->StringGrid1;
+        WordGrid* grid = StringGrid1;
         for (int y = 0; y < grid->viewport()->height(); ++y) {
             if (grid->RowAt(y) == row) {
                 // The lower rows cover the top 5 pixels of a cell; aim below them.
@@ -145,6 +165,9 @@ protected:
 
     std::unique_ptr<TempDictionary> dict;
     std::unique_ptr<TForm1> form;
+    SearchBox* ComboBox1 = nullptr;
+    WordGrid* StringGrid1 = nullptr;
+    ArticleView* Emb = nullptr;
     QStringList messages;
 
 private:
@@ -161,18 +184,18 @@ TEST_P(StartUpTest, ShowsTheFirstArticleWithAnEmptyFocusedSearchBox)
     Start(30, indexed);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Толковый словарь Ведарова"));
-    EXPECT_EQ(form->Dict.IndexedMode, indexed);
-    EXPECT_EQ(form->StringGrid1->Row(), 0);
-    EXPECT_EQ(form->StringGrid1->RowCount(), 30);
-    EXPECT_EQ(form->StringGrid1->Cells(29), Headword(29));
-    EXPECT_EQ(form->CurrentHeadword, Headword(0));
+    EXPECT_EQ(form->IndexedMode(), indexed);
+    EXPECT_EQ(StringGrid1->Row(), 0);
+    EXPECT_EQ(StringGrid1->RowCount(), 30);
+    EXPECT_EQ(StringGrid1->Cells(29), Headword(29));
+    EXPECT_EQ(form->CurrentHeadword(), Headword(0));
     EXPECT_EQ(ShownHeadword(), Headword(0));
-    EXPECT_EQ(form->ComboBox1->Text(), QString());
-    EXPECT_TRUE(uitest::WaitUntil([&] { return form->ComboBox1->lineEdit()->hasFocus(); }, 5000));
+    EXPECT_EQ(ComboBox1->Text(), QString());
+    EXPECT_TRUE(uitest::WaitUntil([&] { return ComboBox1->lineEdit()->hasFocus(); }, 5000));
     // First start: an empty history file and an empty drop-down.
     EXPECT_EQ(QFileInfo(QStringLiteral("CFiles/history.trv")).size(), 0);
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral("CFiles/history.trv")));
-    EXPECT_EQ(form->ComboBox1->ItemCount(), 0);
+    EXPECT_EQ(ComboBox1->ItemCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(MainForm, StartUpTest, ::testing::Values(false, true),
@@ -184,8 +207,8 @@ TEST_F(MainFormTest, StartUpLoadsTheStoredHistoryAndKeepsTheSearchBoxEmpty)
     QDir().mkdir(QStringLiteral("CFiles"));
     dict->WriteFile(QStringLiteral("CFiles/history.trv"), QByteArray("\xc1\x30\x32\x30\x30\r\n\r\nA0001 \r\n"));
     ShowForm();
-    EXPECT_EQ(form->ComboBox1->Items(), (QStringList { QStringLiteral("Б0200"), QString(), QStringLiteral("A0001 ") }));
-    EXPECT_EQ(form->ComboBox1->Text(), QString());
+    EXPECT_EQ(ComboBox1->Items(), (QStringList { QStringLiteral("Б0200"), QString(), QStringLiteral("A0001 ") }));
+    EXPECT_EQ(ComboBox1->Text(), QString());
 }
 
 struct MissingCase {
@@ -206,7 +229,7 @@ TEST_P(MissingDataTest, SaysSoOnceAndEndsWithoutWritingAnything)
     const auto before = Snapshot(dict->Root());
 
     // The real event loop: start-up runs from it and must end it.
-    form = std::make_unique<TForm1>();
+    MakeForm();
     QTimer::singleShot(0, form.get(), [this] { form->show(); });
     QTimer safety; // ends a loop that start-up failed to end; gone before the next test
     safety.setSingleShot(true);
@@ -216,8 +239,8 @@ TEST_P(MissingDataTest, SaysSoOnceAndEndsWithoutWritingAnything)
     safety.stop();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(messages, QStringList { QStringLiteral("Базы словаря не найдены") });
-    EXPECT_FALSE(form->FormShown);
-    EXPECT_EQ(form->Dict.IndexedMode, GetParam().keep.contains(QStringLiteral("dvc")));
+    EXPECT_FALSE(form->FormShown());
+    EXPECT_EQ(form->IndexedMode(), GetParam().keep.contains(QStringLiteral("dvc")));
     // Closing what is left runs no close steps either.
     form->close();
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("CFiles")));
@@ -254,11 +277,11 @@ TEST_P(FailingStepTest, ShowsTheErrorAndTheWindowStays)
     ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(messages[0].startsWith(GetParam().message)) << messages[0].toStdString();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->FormShown);
+    EXPECT_FALSE(form->FormShown());
     EXPECT_EQ(QFileInfo(QStringLiteral("CFiles")).isDir(), GetParam().historyFolderMade);
     // The program keeps running: the window still answers the search box.
     Type(QStringLiteral("а"));
-    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("а"));
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("а"));
 }
 
 INSTANTIATE_TEST_SUITE_P(MainForm, FailingStepTest,
@@ -285,17 +308,25 @@ INSTANTIATE_TEST_SUITE_P(MainForm, FailingStepTest,
 
 TEST_F(MainFormTest, ClosingSavesTheHistory)
 {
-    Start(30, false);
-    form->CurrentHeadword = Headword(3);
+    std::vector<Entry> entries = Entries(202);
+    entries[30] = { QStringLiteral("ẞ-слово"), QStringLiteral("ẞ-слово — статья") }; // not in Windows-1251
+    Start(entries, false);
+    Type(QStringLiteral("а0003"));
+    ASSERT_EQ(form->CurrentHeadword(), Headword(3));
     form->AddToHistory();
     // Stored at once, not only at close.
     EXPECT_EQ(HistoryBytes(), QString::fromLatin1(QByteArray("\xc0\x30\x30\x30\x33\r\n").toHex()));
-    form->CurrentHeadword = QStringLiteral("ẞ-слово"); // not in Windows-1251
+    Key(Qt::Key_Shift);
+    Type(QStringLiteral("а0029"));
+    Key(Qt::Key_Down);
+    ASSERT_EQ(form->CurrentHeadword(), QStringLiteral("ẞ-слово"));
     form->AddToHistory();
-    form->CurrentHeadword = Headword(201);
+    Key(Qt::Key_Shift);
+    Type(QStringLiteral("б0201"));
+    ASSERT_EQ(form->CurrentHeadword(), Headword(201));
     form->AddToHistory();
     form->close();
-    EXPECT_FALSE(form->Dict.ArticleFileOpen());
+    EXPECT_FALSE(form->ArticleFileOpen());
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(HistoryBytes(),
         QString::fromLatin1(QByteArray("\xef\xbb\xbf"
@@ -317,7 +348,7 @@ TEST_F(MainFormTest, AFailedSaveAtCloseIsReportedAndTheWindowStillCloses)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Cannot create file"))) << messages[0].toStdString();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(form->Dict.ArticleFileOpen());
+    EXPECT_FALSE(form->ArticleFileOpen());
 }
 
 TEST_F(MainFormTest, AHistoryNeverLoadedIsNeverWrittenBack)
@@ -329,7 +360,6 @@ TEST_F(MainFormTest, AHistoryNeverLoadedIsNeverWrittenBack)
     ShowForm();
     ASSERT_EQ(messages.size(), 1);
     const auto before = Snapshot(dict->Root());
-    form->CurrentHeadword = Headword(1);
     form->AddToHistory();
     form->close();
     EXPECT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
@@ -341,24 +371,30 @@ TEST_F(MainFormTest, AHistoryNeverLoadedIsNeverWrittenBack)
 TEST_F(MainFormTest, LaysOutTheDesign)
 {
     Start(30, false);
+    auto* BasePanel = uitest::Control<QWidget>(*form, "BasePanel");
+    auto* LeftPanel = uitest::Control<QWidget>(*form, "LeftPanel");
+    auto* RightPanel = uitest::Control<QFrame>(*form, "RightPanel");
+    auto* SpeedButtonHelp = uitest::Control<QToolButton>(*form, "SpeedButtonHelp");
+    auto* Splitter1 = uitest::Control<QSplitter>(*form, "Splitter1");
+    ASSERT_TRUE(BasePanel && LeftPanel && RightPanel && SpeedButtonHelp && Splitter1);
     EXPECT_EQ(form->size(), QSize(772, 496));
     EXPECT_EQ(form->minimumSize(), QSize(400, 300));
-    EXPECT_EQ(form->BasePanel->geometry(), QRect(8, 16, 761, 473));
-    EXPECT_EQ(form->LeftPanel->geometry(), QRect(0, 0, 233, 473));
-    EXPECT_EQ(form->RightPanel->geometry(), QRect(236, 0, 525, 473));
-    EXPECT_EQ(form->ComboBox1->geometry(), QRect(0, 0, 201, 23));
-    EXPECT_EQ(form->SpeedButtonHelp->geometry(), QRect(208, 0, 23, 22));
-    EXPECT_EQ(form->StringGrid1->geometry(), QRect(0, 32, 233, 441));
-    EXPECT_EQ(form->Emb->parentWidget(), form->RightPanel);
+    EXPECT_EQ(BasePanel->geometry(), QRect(8, 16, 761, 473));
+    EXPECT_EQ(LeftPanel->geometry(), QRect(0, 0, 233, 473));
+    EXPECT_EQ(RightPanel->geometry(), QRect(236, 0, 525, 473));
+    EXPECT_EQ(ComboBox1->geometry(), QRect(0, 0, 201, 23));
+    EXPECT_EQ(SpeedButtonHelp->geometry(), QRect(208, 0, 23, 22));
+    EXPECT_EQ(StringGrid1->geometry(), QRect(0, 32, 233, 441));
+    EXPECT_EQ(Emb->parentWidget(), RightPanel);
 
     // The left pane keeps its width as the window grows; the margins stay.
     form->resize(1000, 600);
-    EXPECT_TRUE(uitest::WaitUntil([&] { return form->BasePanel->geometry() == QRect(8, 16, 989, 577); }, 10000));
-    EXPECT_EQ(form->LeftPanel->width(), 233);
-    EXPECT_EQ(form->StringGrid1->height(), 577 - 32);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return BasePanel->geometry() == QRect(8, 16, 989, 577); }, 10000));
+    EXPECT_EQ(LeftPanel->width(), 233);
+    EXPECT_EQ(StringGrid1->height(), 577 - 32);
 
     // The divider leaves neither pane narrower than 150.
-    QSplitter* splitter = form->Splitter1;
+    QSplitter* splitter = Splitter1;
     const auto drag = [&](int x) {
         QWidget* handle = splitter->handle(1);
         const QPoint grab(1, handle->height() / 2);
@@ -368,20 +404,20 @@ TEST_F(MainFormTest, LaysOutTheDesign)
             handle, Qt::LeftButton, {}, handle->mapFromGlobal(splitter->mapToGlobal(QPoint(x, grab.y()))));
     };
     drag(20);
-    EXPECT_EQ(form->LeftPanel->width(), 150);
+    EXPECT_EQ(LeftPanel->width(), 150);
     drag(985);
-    EXPECT_EQ(form->RightPanel->width(), 150);
+    EXPECT_EQ(RightPanel->width(), 150);
 }
 
 TEST_F(MainFormTest, TabCyclesBetweenTheSearchBoxAndTheList)
 {
     Start(30, false);
-    EXPECT_TRUE(uitest::WaitUntil([&] { return form->ComboBox1->lineEdit()->hasFocus(); }, 5000));
+    EXPECT_TRUE(uitest::WaitUntil([&] { return ComboBox1->lineEdit()->hasFocus(); }, 5000));
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         const bool inList = i % 2 == 0;
-        EXPECT_EQ(form->StringGrid1->hasFocus(), inList) << i;
-        EXPECT_EQ(form->ComboBox1->lineEdit()->hasFocus(), !inList) << i;
+        EXPECT_EQ(StringGrid1->hasFocus(), inList) << i;
+        EXPECT_EQ(ComboBox1->lineEdit()->hasFocus(), !inList) << i;
     }
 }
 
@@ -389,13 +425,16 @@ TEST_F(MainFormTest, RightClickInTheArticleOffersOnlyCopy)
 {
     Start(30, false);
     ASSERT_EQ(ShownHeadword(), Headword(0));
-    QWidget* render = form->Emb->focusProxy() ? form->Emb->focusProxy() : form->Emb;
+    auto* PopupMenu1 = uitest::Control<QMenu>(*form, "PopupMenu1");
+    auto* Copy1 = uitest::Control<QAction>(*form, "Copy1");
+    ASSERT_TRUE(PopupMenu1 && Copy1);
+    QWidget* render = Emb->focusProxy() ? Emb->focusProxy() : Emb;
     QTest::mouseClick(render, Qt::RightButton, {}, QPoint(40, 15));
-    EXPECT_TRUE(uitest::WaitUntil([&] { return form->PopupMenu1->isVisible(); }, 10000));
-    ASSERT_EQ(form->PopupMenu1->actions().size(), 1);
-    EXPECT_EQ(form->PopupMenu1->actions()[0], form->Copy1);
-    EXPECT_EQ(form->Copy1->text(), QStringLiteral("Копировать"));
-    form->PopupMenu1->close();
+    EXPECT_TRUE(uitest::WaitUntil([&] { return PopupMenu1->isVisible(); }, 10000));
+    ASSERT_EQ(PopupMenu1->actions().size(), 1);
+    EXPECT_EQ(PopupMenu1->actions()[0], Copy1);
+    EXPECT_EQ(Copy1->text(), QStringLiteral("Копировать"));
+    PopupMenu1->close();
 }
 
 // ---- the word list and the search box ----
@@ -407,12 +446,6 @@ protected:
         MainFormTest::SetUp();
         Start(5000, GetParam());
     }
-    // The word-list index of the current row.
-    qint32 CurrentIndex() const
-    {
-        const qint32 row = form->StringGrid1->Row();
-        return form->Dict.IndexedMode ? form->WindowTarget - form->WindowTargetRow + row : row;
-    }
 };
 
 TEST_P(SearchTest, TypingFindsAndShowsAndNoMatchChangesNothing)
@@ -420,27 +453,27 @@ TEST_P(SearchTest, TypingFindsAndShowsAndNoMatchChangesNothing)
     Type(QStringLiteral("б"));
     EXPECT_EQ(CurrentIndex(), 200);
     EXPECT_EQ(ShownHeadword(), Headword(200));
-    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("б"));
-    EXPECT_EQ(form->ComboBox1->SelStart(), 1);
-    EXPECT_EQ(form->ComboBox1->SelLength(), 0);
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("б"));
+    EXPECT_EQ(ComboBox1->SelStart(), 1);
+    EXPECT_EQ(ComboBox1->SelLength(), 0);
 
     Type(QStringLiteral("03"));
     EXPECT_EQ(CurrentIndex(), 300);
     EXPECT_EQ(ShownHeadword(), Headword(300));
 
-    const qint32 row = form->StringGrid1->Row();
-    const qint32 top = form->StringGrid1->TopRow();
+    const qint32 row = StringGrid1->Row();
+    const qint32 top = StringGrid1->TopRow();
     Type(QStringLiteral("ы")); // "б03ы": no such headword
-    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("б03ы"));
-    EXPECT_EQ(form->StringGrid1->Row(), row);
-    EXPECT_EQ(form->StringGrid1->TopRow(), top);
-    EXPECT_EQ(form->CurrentHeadword, Headword(300));
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("б03ы"));
+    EXPECT_EQ(StringGrid1->Row(), row);
+    EXPECT_EQ(StringGrid1->TopRow(), top);
+    EXPECT_EQ(form->CurrentHeadword(), Headword(300));
     EXPECT_EQ(ShownHeadword(), Headword(300));
 
-    form->ComboBox1->SetText(QString());
+    ComboBox1->SetText(QString());
     Type(QStringLiteral("   ")); // blanks only: no search
     EXPECT_EQ(CurrentIndex(), 300);
-    EXPECT_EQ(form->CurrentHeadword, Headword(300));
+    EXPECT_EQ(form->CurrentHeadword(), Headword(300));
 }
 
 TEST_P(SearchTest, ArrowsAndWheelStopAtTheFirstAndLastRows)
@@ -462,11 +495,11 @@ TEST_P(SearchTest, ArrowsAndWheelStopAtTheFirstAndLastRows)
 
     Type(QStringLiteral("ш4999"));
     EXPECT_EQ(CurrentIndex(), 4999);
-    EXPECT_EQ(form->StringGrid1->Row(), form->StringGrid1->RowCount() - 1);
+    EXPECT_EQ(StringGrid1->Row(), StringGrid1->RowCount() - 1);
     Key(Qt::Key_Down);
     Wheel(-120);
     EXPECT_EQ(CurrentIndex(), 4999);
-    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("ш4999")); // nothing moved, nothing emptied
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("ш4999")); // nothing moved, nothing emptied
     Key(Qt::Key_Up);
     EXPECT_EQ(CurrentIndex(), 4998);
     EXPECT_EQ(ShownHeadword(), Headword(4998));
@@ -477,13 +510,13 @@ TEST_P(SearchTest, AMoveEmptiesTheBoxUnlessTheHeadwordMatchesApartFromCase)
     Type(QStringLiteral("а0001"));
     EXPECT_EQ(CurrentIndex(), 1);
     // The program puts the next headword's text in, as the double-click lookup does.
-    form->ComboBox1->SetText(QStringLiteral("а0002"));
+    ComboBox1->SetText(QStringLiteral("а0002"));
     Key(Qt::Key_Down);
     EXPECT_EQ(CurrentIndex(), 2);
-    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("а0002"));
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("а0002"));
     Key(Qt::Key_Down);
     EXPECT_EQ(CurrentIndex(), 3);
-    EXPECT_EQ(form->ComboBox1->Text(), QString());
+    EXPECT_EQ(ComboBox1->Text(), QString());
     EXPECT_EQ(ShownHeadword(), Headword(3));
 }
 
@@ -492,14 +525,14 @@ TEST_P(SearchTest, ShiftEmptiesTheBoxAndNothingElse)
     Type(QStringLiteral("в"));
     EXPECT_EQ(CurrentIndex(), 400);
     Key(Qt::Key_Shift);
-    EXPECT_EQ(form->ComboBox1->Text(), QString());
+    EXPECT_EQ(ComboBox1->Text(), QString());
     EXPECT_EQ(CurrentIndex(), 400);
     EXPECT_EQ(ShownHeadword(), Headword(400));
     // Shift held with a letter: the box is emptied first, the letter starts the new text.
     Type(QStringLiteral("г"));
     EXPECT_EQ(CurrentIndex(), 600);
     Type(QStringLiteral("Д"), Qt::ShiftModifier);
-    EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("д"));
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("д"));
     EXPECT_EQ(CurrentIndex(), 800);
 }
 
@@ -507,20 +540,21 @@ TEST_P(SearchTest, AClickShowsTheRowsEntryAndTheMouseOverTheListFocusesTheBox)
 {
     Type(QStringLiteral("е1000"));
     EXPECT_EQ(CurrentIndex(), 1000);
-    const qint32 row = form->StringGrid1->TopRow() + 2;
-    const qint32 expected = form->Dict.IndexedMode ? 1000 - form->WindowTargetRow + row : row;
+    const qint32 row = StringGrid1->TopRow() + 2;
+    // In indexed mode the window around entry 1000 starts at entry 600.
+    const qint32 expected = (GetParam() ? 600 : 0) + row;
     ClickRow(row);
-    EXPECT_EQ(form->StringGrid1->Row(), row);
+    EXPECT_EQ(StringGrid1->Row(), row);
     EXPECT_EQ(CurrentIndex(), expected);
     EXPECT_EQ(ShownHeadword(), Headword(expected));
-    EXPECT_EQ(form->ComboBox1->Text(), QString());
+    EXPECT_EQ(ComboBox1->Text(), QString());
 
-    form->Emb->SetFocusToDoc();
-    EXPECT_TRUE(uitest::WaitUntil([&] { return !form->ComboBox1->lineEdit()->hasFocus(); }, 10000));
+    Emb->SetFocusToDoc();
+    EXPECT_TRUE(uitest::WaitUntil([&] { return !ComboBox1->lineEdit()->hasFocus(); }, 10000));
     // Two moves: a move to where the pointer already is reaches no widget.
-    QTest::mouseMove(form->StringGrid1->viewport(), QPoint(12, 40));
-    QTest::mouseMove(form->StringGrid1->viewport(), QPoint(30, 30));
-    EXPECT_TRUE(uitest::WaitUntil([&] { return form->ComboBox1->lineEdit()->hasFocus(); }, 10000));
+    QTest::mouseMove(StringGrid1->viewport(), QPoint(12, 40));
+    QTest::mouseMove(StringGrid1->viewport(), QPoint(30, 30));
+    EXPECT_TRUE(uitest::WaitUntil([&] { return ComboBox1->lineEdit()->hasFocus(); }, 10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(MainForm, SearchTest, ::testing::Values(false, true),
@@ -541,18 +575,18 @@ TEST_P(ListWindowTest, HoldsTheEntriesAroundTheTarget)
 {
     Start(5000, true);
     const WindowCase& c = GetParam();
-    form->ShowListWindow(c.target);
-    EXPECT_EQ(form->WindowTarget, c.target);
-    EXPECT_EQ(form->WindowTargetRow, c.targetRow);
-    EXPECT_EQ(form->StringGrid1->RowCount(), c.rows);
-    EXPECT_EQ(form->StringGrid1->Row(), c.targetRow);
-    EXPECT_EQ(form->StringGrid1->Cells(0), Headword(c.target - c.targetRow));
-    EXPECT_EQ(form->StringGrid1->Cells(c.rows - 1), Headword(c.target - c.targetRow + c.rows - 1));
-    EXPECT_EQ(form->CurrentHeadword, Headword(c.target));
+    const QString text = Headword(c.target).toLower();
+    Type(text);
+    EXPECT_EQ(StringGrid1->RowCount(), c.rows);
+    EXPECT_EQ(StringGrid1->Row(), c.targetRow);
+    EXPECT_EQ(StringGrid1->Cells(0), Headword(c.target - c.targetRow));
+    EXPECT_EQ(StringGrid1->Cells(c.targetRow), Headword(c.target));
+    EXPECT_EQ(StringGrid1->Cells(c.rows - 1), Headword(c.target - c.targetRow + c.rows - 1));
+    EXPECT_EQ(form->CurrentHeadword(), Headword(c.target));
     EXPECT_EQ(ShownHeadword(), Headword(c.target));
     // The target's row is in view, with rows around it where there are any.
-    const qint32 top = form->StringGrid1->TopRow();
-    const qint32 visible = form->StringGrid1->VisibleRowCount();
+    const qint32 top = StringGrid1->TopRow();
+    const qint32 visible = StringGrid1->VisibleRowCount();
     EXPECT_LE(top, c.targetRow);
     EXPECT_LT(c.targetRow, top + visible);
     if (c.targetRow == 0) {
@@ -562,14 +596,19 @@ TEST_P(ListWindowTest, HoldsTheEntriesAroundTheTarget)
     // A click on another row shows the entry that row holds.
     const qint32 clicked = top + 1 == c.targetRow ? top + 2 : top + 1;
     ClickRow(clicked);
-    EXPECT_EQ(form->StringGrid1->Row(), clicked);
-    EXPECT_EQ(form->CurrentHeadword, Headword(c.target - c.targetRow + clicked));
+    EXPECT_EQ(StringGrid1->Row(), clicked);
+    EXPECT_EQ(form->CurrentHeadword(), Headword(c.target - c.targetRow + clicked));
     EXPECT_EQ(ShownHeadword(), Headword(c.target - c.targetRow + clicked));
 
-    // The same target again shows its article anew.
-    form->ShowListWindow(c.target);
-    EXPECT_EQ(form->CurrentHeadword, Headword(c.target));
-    EXPECT_EQ(form->StringGrid1->RowCount(), c.rows);
+    // The same target again shows its article anew: the program puts in all but the last
+    // letter, and typing that letter runs the search.
+    ComboBox1->SetText(text.chopped(1));
+    Type(text.right(1));
+    ASSERT_EQ(ComboBox1->Text(), text);
+    EXPECT_EQ(form->CurrentHeadword(), Headword(c.target));
+    EXPECT_EQ(ShownHeadword(), Headword(c.target));
+    EXPECT_EQ(StringGrid1->RowCount(), c.rows);
+    EXPECT_EQ(StringGrid1->Row(), c.targetRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(MainForm, ListWindowTest,
@@ -580,13 +619,13 @@ INSTANTIATE_TEST_SUITE_P(MainForm, ListWindowTest,
 TEST_F(MainFormTest, AClickInIndexedModeShowsTheWindowsEntry)
 {
     Start(5000, true);
-    form->ShowListWindow(1000);
+    Type(QStringLiteral("е1000"));
     // Row 9 becomes the first visible row; then a click on row 10.
-    form->StringGrid1->SetRow(9);
-    EXPECT_EQ(form->CurrentHeadword, Headword(609));
+    StringGrid1->SetRow(9);
+    EXPECT_EQ(form->CurrentHeadword(), Headword(609));
     ClickRow(10);
-    EXPECT_EQ(form->StringGrid1->Row(), 10);
-    EXPECT_EQ(form->CurrentHeadword, Headword(610));
+    EXPECT_EQ(StringGrid1->Row(), 10);
+    EXPECT_EQ(form->CurrentHeadword(), Headword(610));
     EXPECT_EQ(ShownHeadword(), Headword(610));
 }
 
@@ -594,13 +633,13 @@ TEST_F(MainFormTest, MouseEnteringTheBoxTakesTheFocusBackFromTheArticle)
 {
     Start(30, false);
     Type(QStringLiteral("а0002"));
-    form->Emb->SetFocusToDoc();
-    EXPECT_TRUE(uitest::WaitUntil([&] { return !form->ComboBox1->lineEdit()->hasFocus(); }, 10000));
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), form->ComboBox1->mapToGlobal(QPointF(5, 5)));
-    QApplication::sendEvent(form->ComboBox1, &enter);
-    EXPECT_TRUE(uitest::WaitUntil([&] { return form->ComboBox1->lineEdit()->hasFocus(); }, 10000));
-    EXPECT_EQ(form->ComboBox1->SelStart(), 5);
-    EXPECT_EQ(form->ComboBox1->SelLength(), 0);
+    Emb->SetFocusToDoc();
+    EXPECT_TRUE(uitest::WaitUntil([&] { return !ComboBox1->lineEdit()->hasFocus(); }, 10000));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), ComboBox1->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(ComboBox1, &enter);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return ComboBox1->lineEdit()->hasFocus(); }, 10000));
+    EXPECT_EQ(ComboBox1->SelStart(), 5);
+    EXPECT_EQ(ComboBox1->SelLength(), 0);
 }
 
 } // namespace

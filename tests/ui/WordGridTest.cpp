@@ -1,6 +1,7 @@
 #include "ui/WordGrid.h"
 #include "dictionary/Exceptions.h"
 #include "ui/ErrorReporter.h"
+#include "ui/SelectCellDetached.h"
 
 #include <QImage>
 #include <QScrollBar>
@@ -53,10 +54,8 @@ protected:
     // A silent move, for setting up a case.
     void Place(qint32 row)
     {
-        auto saved = std::move(grid.OnSelectCell);
-        grid.OnSelectCell = nullptr;
+        const SelectCellDetached silent(grid);
         grid.SetRow(row);
-        grid.OnSelectCell = std::move(saved);
     }
 
     QPoint RowPoint(qint32 visibleIndex, int dy = 5) const { return { 20, visibleIndex * WordGrid::RowPitch + dy }; }
@@ -162,6 +161,46 @@ TEST_F(WordGridTest, DetachedNotificationMovesSilentlyAndCanBeAttachedAgain)
     Attach();
     grid.SetRow(13);
     EXPECT_EQ(notices, (std::vector<Notice> { { 0, 13, 12 } }));
+}
+
+TEST_F(WordGridTest, SelectCellDetachedSilencesMovesForItsScopeEvenWhenOneThrows)
+{
+    {
+        const SelectCellDetached silent(grid);
+        grid.SetRow(12);
+        grid.SetRowCount(13);
+        grid.SetRowCount(5); // moves the row through the notification, were it attached
+    }
+    EXPECT_EQ(grid.Row(), 4);
+    EXPECT_TRUE(notices.empty());
+    grid.SetRow(3);
+    EXPECT_EQ(notices, (std::vector<Notice> { { 0, 3, 4 } }));
+
+    // A move off the grid throws inside the scope; the notification comes back all the same.
+    try {
+        const SelectCellDetached silent(grid);
+        grid.SetRow(2);
+        grid.SetRow(-1);
+        ADD_FAILURE() << "no exception";
+    } catch (const brev::Exception&) {
+    }
+    EXPECT_EQ(grid.Row(), 2);
+    grid.SetRow(1);
+    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices.back(), (Notice { 0, 1, 2 }));
+
+    // Nested: the inner one gives back what it found, which is still nothing.
+    {
+        const SelectCellDetached outer(grid);
+        {
+            const SelectCellDetached inner(grid);
+            grid.SetRow(0);
+        }
+        grid.SetRow(4);
+    }
+    EXPECT_EQ(notices.size(), 2u);
+    grid.SetRow(3);
+    EXPECT_EQ(notices.back(), (Notice { 0, 3, 4 }));
 }
 
 TEST_F(WordGridTest, HandlerThatDetachesItselfStaysAliveWhileRunning)
