@@ -64,6 +64,12 @@ std::optional<WordForms::Match> WordForms::Find(const Dictionary& dict, QStringV
     const QString trimmed = TrimControl(text).toString();
     if (const std::optional<qint32> found = dict.FindHeadword(trimmed))
         return Match { *found, trimmed };
+    return Fallback(dict, trimmed);
+}
+
+std::optional<WordForms::Match> WordForms::Fallback(const Dictionary& dict, QStringView text)
+{
+    const QString trimmed = TrimControl(text).toString();
     Search search { dict, *this, { NormaliseSearchText(trimmed) } };
     if (std::optional<Match> match = search.MarksAndForms(trimmed))
         return match;

@@ -38,8 +38,10 @@ public:
         QString form; // the text that found it: the trimmed text itself, or the candidate
     };
 
-    // The plain search for the text, then the candidates above; none when nothing finds an entry.
+    // The plain search for the text, then Fallback; none when nothing finds an entry.
     std::optional<Match> Find(const Dictionary& dict, QStringView text);
+    // The candidates above, for a text that the plain search did not find.
+    std::optional<Match> Fallback(const Dictionary& dict, QStringView text);
 
     // What typing uses: the plain search only, and for a text without a Cyrillic letter that it
     // does not find, the search for the same keys on the Russian layout. No Hunspell.
