@@ -15,7 +15,7 @@ namespace brev {
 // LANGUAGE.dic in a folder) in whatever 8-bit or UTF-8 encoding its affix file declares.
 class Stemmer {
 public:
-    // Loads the dictionary: a few hundred milliseconds and some tens of megabytes for Russian.
+    // Loads the dictionary: a few hundred milliseconds and about 20 MB for Russian.
     // Without its two files, or with an encoding that cannot be converted, the stemmer is not
     // usable and knows no word; nothing is reported.
     explicit Stemmer(const QString& folder, const QString& language = QStringLiteral("ru_RU"));
