@@ -6,6 +6,8 @@
 #include "dictionary/Check.h"
 #include "dictionary/Dictionary.h"
 #include "dictionary/Exceptions.h"
+#include "dictionary/Search.h"
+#include "wordforms/WordForms.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,13 +82,20 @@ int Lookup(const QString& text, Streams io)
 {
     Dictionary d;
     Open(d, true);
-    const std::optional<qint32> found = d.FindHeadword(text);
+    // As the viewer's double-click: a word form, stress marks or the Latin layout are forgiven
+    // when the text as it stands finds nothing, and stderr says which form found the entry.
+    WordForms forms;
+    const std::optional<WordForms::Match> found = forms.Find(d, text);
     if (!found)
         return ExitNoMatch;
-    const QString article = d.ReadArticle(*found);
+    const QStringView asGiven = TrimControl(text);
+    if (found->form != asGiven)
+        Write(io.err, QStringLiteral("lookup: «%1» → «%2»\n").arg(asGiven, found->form));
+    const qint32 index = found->index;
+    const QString article = d.ReadArticle(index);
     // The headword is the article's first code units, as the viewer bolds them; mark it with
     // private-use characters that survive the conversion, then turn them into bold or nothing.
-    const qsizetype n = qMin(d.Headword(*found).size(), article.size());
+    const qsizetype n = qMin(d.Headword(index).size(), article.size());
     const QChar boldOn(0xE000), boldOff(0xE001);
     QString marked = article;
     marked.insert(n, boldOff);

@@ -15,6 +15,7 @@
 
 #include "dictionary/ArticlePage.h"
 #include "dictionary/FileMapping.h"
+#include "wordforms/WordForms.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +51,7 @@ QFont DesignFont(const QString& family, int pointSize)
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
+    , wordForms_(std::make_unique<WordForms>())
 {
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
@@ -278,7 +280,10 @@ void TForm1::TimerHookMouseTimer()
         return;
     // Before the search: the history gets the headword of the article the word was found in.
     AddToHistory();
-    ComboBox1->SetText(*word);
+    // A word the search does not find as it stands (inflected, stressed, typed on the Latin
+    // layout) is looked up by the first of its forms that finds an entry, as if that were typed.
+    const std::optional<WordForms::Match> match = wordForms_->Find(Dict, *word);
+    ComboBox1->SetText(match ? match->form : *word);
     ComboBox1Change();
 }
 
@@ -379,7 +384,9 @@ void TForm1::StringGrid1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
 
 void TForm1::ComboBox1Change()
 {
-    const std::optional<qint32> found = Dict.FindHeadword(ComboBox1->Text());
+    // Text typed with the Latin layout still active also finds what the same keys spell on the
+    // Russian one; the box keeps the keys as typed.
+    const std::optional<qint32> found = WordForms::FindTyped(Dict, ComboBox1->Text());
     if (!found)
         return;
     ClearOnSelect = 0;

@@ -7,12 +7,18 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QFrame;
 class QMenu;
 class QSplitter;
 class QTimer;
 class QToolButton;
+
+namespace brev {
+class WordForms;
+}
 
 namespace brev::ui {
 
@@ -115,6 +121,9 @@ private:
     // Arms TimerHookMouse on a double-click over the article; installed at start-up, removed at
     // close so it never reads a window that is going away.
     MouseHook* mouseHook_ = nullptr;
+    // The forms a double-clicked word is also looked up by. Hunspell's dictionary is loaded by
+    // the first double-click that needs it, on this thread, never at start-up.
+    std::unique_ptr<WordForms> wordForms_;
     // Start-up got as far as loading the history: only then may it be written back.
     bool historyLoaded_ = false;
     bool terminated_ = false;

@@ -78,6 +78,34 @@ TEST_F(Brevdict, LookupPrintsReadableText)
     EXPECT_EQ(Run({ QStringLiteral("lookup"), QStringLiteral("кот") }).code, 1);
 }
 
+TEST_F(Brevdict, LookupForgivesFormsStressAndLayoutAndSaysWhichFormFound)
+{
+    const QString home = QStringLiteral("дом — здание.\nЖилище «семьи».\n");
+    const struct {
+        const char16_t* text;
+        const char16_t* err;
+    } cases[] = {
+        { u"домами", u"lookup: «домами» → «дом»\n" }, { u"до\u0301м", u"lookup: «до\u0301м» → «дом»\n" },
+        { u" ljv ", u"lookup: «ljv» → «дом»\n" }, { u"дом", u"" }, // found as it stands: nothing to say
+    };
+    for (const auto& c : cases) {
+        const Result r = Run({ QStringLiteral("lookup"), QString::fromUtf16(c.text) });
+        EXPECT_EQ(r.code, 0) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(r.out, home) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(r.err, QString::fromUtf16(c.err));
+    }
+    const Result tree = Run({ QStringLiteral("lookup"), QStringLiteral("ёлками") });
+    EXPECT_EQ(tree.err, QStringLiteral("lookup: «ёлками» → «ёлка»\n"));
+    EXPECT_EQ(tree.out, QStringLiteral("ёлка\nдерево\n"));
+    const Result none = Run({ QStringLiteral("lookup"), QStringLiteral("котами") });
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.err, QString());
+
+    // find stays the plain search, for scripts.
+    EXPECT_EQ(Run({ QStringLiteral("find"), QStringLiteral("домами") }).code, 1);
+    EXPECT_EQ(Run({ QStringLiteral("find"), QStringLiteral("ljv") }).code, 1);
+}
+
 TEST_F(Brevdict, StoreFailuresExitTwoWithTheMessage)
 {
     const Result bad = Run({ QStringLiteral("article"), QStringLiteral("7") });

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringConverter>
+#include <QStringList>
+#include <QStringView>
+
+#include <memory>
+
+class Hunspell;
+
+namespace brev {
+
+// Hunspell's dictionary forms of a word, through a Hunspell dictionary (LANGUAGE.aff and
+// LANGUAGE.dic in a folder) in whatever 8-bit or UTF-8 encoding its affix file declares.
+class Stemmer {
+public:
+    // Loads the dictionary: a few hundred milliseconds and about 20 MB for Russian.
+    // Without its two files, or with an encoding that cannot be converted, the stemmer is not
+    // usable and knows no word; nothing is reported.
+    explicit Stemmer(const QString& folder, const QString& language = QStringLiteral("ru_RU"));
+    ~Stemmer();
+    Stemmer(const Stemmer&) = delete;
+    Stemmer& operator=(const Stemmer&) = delete;
+
+    bool Usable() const { return hunspell_ != nullptr; }
+
+    // The word itself first when the dictionary knows it, then its stems in Hunspell's order,
+    // each once. Empty for a word the dictionary cannot analyse or cannot spell in its encoding.
+    QStringList DictionaryForms(QStringView word);
+
+private:
+    std::unique_ptr<Hunspell> hunspell_;
+    QStringEncoder encoder_;
+    QStringDecoder decoder_;
+};
+
+} // namespace brev
