@@ -14,6 +14,9 @@ namespace brev {
 // without one the bytes are Windows-1251, which stands for the system's 8-bit code page.
 // A U+0000 ends the text.
 QString DecodeText(QByteArrayView bytes);
+inline constexpr QByteArrayView Utf16LeMark("\xFF\xFE", 2);
+inline constexpr QByteArrayView Utf16BeMark("\xFE\xFF", 2);
+inline constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF", 3);
 
 // Windows-1251, both ways. Characters outside it encode as '?'.
 QString DecodeWindows1251(QByteArrayView bytes);
