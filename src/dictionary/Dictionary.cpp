@@ -73,6 +73,10 @@ qint32 Dictionary::EndOffset(qint32 index) const
 
 QString Dictionary::ReadArticle(qint32 index)
 {
+    // G: the granularity views start at. A: the end offset of the entry before (0 for the first);
+    // the text starts 2 bytes after it. S: where the view starts, A rounded down to a multiple of
+    // G. L: the article's extent, from A to its own end offset. N: the view's length in granules,
+    // V in bytes (0: up to the end of the file). P: where A lies in the view.
     const qint64 G = AllocGranularity;
     const qint64 A = index == 0 ? EndOffsetBeforeFirst : qint64(EndOffset(index - 1));
     const qint64 S = A < G ? 0 : (A / G) * G;
@@ -85,8 +89,9 @@ QString Dictionary::ReadArticle(qint32 index)
     const qint64 P = index == 0 ? 0 : A - S;
 
     const auto mappingFailed = [] { return Exception(QStringLiteral("ошибка отображения данных")); };
-    // Where the original platform would have refused the view; here the kernel would map it and
-    // a touch past the end of the file would kill the process.
+    // A view that starts at or past the end of the file, or reaches past it, fails as a view
+    // that cannot be mapped: the kernel would map it, and a touch past the end of the file would
+    // kill the process.
     if (!mappingOpen_ || S >= ArticleFileSize || (V != 0 && S + V > ArticleFileSize))
         throw mappingFailed();
     const std::byte* view = mapping_->MapView(S, V);

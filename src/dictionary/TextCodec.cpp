@@ -15,7 +15,7 @@ namespace brev {
 
 namespace {
 
-// Windows-1251 bytes 0x80..0xFF. 0x98 has no character; Windows maps it to U+0098.
+// Windows-1251 bytes 0x80..0xFF. 0x98 has no character and decodes to U+0098.
 constexpr std::array<char16_t, 128> kCp1251High = {
     0x0402,
     0x0403,
