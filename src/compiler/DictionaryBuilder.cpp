@@ -208,8 +208,9 @@ void AdviseHugePages(void* data, size_t bytes)
     constexpr uintptr_t kHuge = uintptr_t(1) << 21;
     const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
     const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    // An address inside the table's own allocation, rounded to a huge page.
     if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE); // NOLINT(performance-no-int-to-ptr)
 #else
     Q_UNUSED(data);
     Q_UNUSED(bytes);

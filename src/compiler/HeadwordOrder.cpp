@@ -45,7 +45,7 @@ quint64 OrderPrefixOf(QStringView h, OrderKey key, int part)
     const QStringView body = key.mark ? h.sliced(1) : h;
     quint64 prefix = part == 0 ? key.block : 0;
     // Weights take 18 bits; a missing unit weighs 0, less than any unit a headword may hold.
-    for (qsizetype i = 3 * part; i < 3 * part + 3; ++i)
+    for (qsizetype i = qsizetype(3) * part; i < qsizetype(3) * part + 3; ++i)
         prefix = (prefix << 18) | (i < body.size() ? Weight(body[i].unicode()) : 0);
     return prefix;
 }

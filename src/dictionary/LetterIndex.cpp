@@ -74,7 +74,7 @@ LetterIndex LetterIndex::FromBytes(QByteArrayView bytes)
     };
     LetterIndex index;
     for (int s = 0; s < SlotCount; ++s)
-        index.Slot(s) = { field(8 * s), field(8 * s + 4) };
+        index.Slot(s) = { field(qint64(8) * s), field(qint64(8) * s + 4) };
     return index;
 }
 
@@ -82,8 +82,9 @@ QByteArray LetterIndex::ToBytes() const
 {
     QByteArray bytes(FileSize, '\0');
     for (int s = 0; s < SlotCount; ++s) {
-        qToLittleEndian<qint32>(Slot(s).First, bytes.data() + 8 * s);
-        qToLittleEndian<qint32>(Slot(s).Last, bytes.data() + 8 * s + 4);
+        char* at = bytes.data() + qsizetype(8) * s;
+        qToLittleEndian<qint32>(Slot(s).First, at);
+        qToLittleEndian<qint32>(Slot(s).Last, at + 4);
     }
     return bytes;
 }

@@ -31,7 +31,7 @@ struct LetterIndex {
     static constexpr int FirstLatinSlot = 1;
     static constexpr int FirstCyrillicSlot = FirstLatinSlot + 26;
     static constexpr int SlotCount = FirstCyrillicSlot + 32;
-    static constexpr qint64 FileSize = 8 * SlotCount;
+    static constexpr qint64 FileSize = qint64(8) * SlotCount;
 
     // Every range empty: {-1, -1}.
     static LetterIndex Empty();
