@@ -1,7 +1,8 @@
 #include "Brevdict.h"
 
+#include "BuildCommand.h"
 #include "PlainText.h"
-#include "compiler/BuildCommand.h"
+#include "brev/Version.h"
 #include "dictionary/ArticlePage.h"
 #include "dictionary/Check.h"
 #include "dictionary/Dictionary.h"
@@ -9,8 +10,9 @@
 #include "dictionary/Search.h"
 #include "wordforms/WordForms.h"
 
-#include <QDir>
+#include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <functional>
@@ -21,15 +23,11 @@ namespace brev::cli {
 
 namespace {
 
-void Write(std::ostream& s, const QString& text)
+// Opens the dictionary under root the way the viewer's start-up does: letter index, word list,
+// articles.
+void Open(Dictionary& d, const QString& root, bool articles)
 {
-    const QByteArray utf8 = text.toUtf8();
-    s.write(utf8.constData(), utf8.size());
-}
-
-// Opens the dictionary the way the viewer's start-up does: letter index, word list, articles.
-void Open(Dictionary& d, bool articles)
-{
+    d.Root = root;
     d.AllocGranularity = SystemPageSize();
     d.ReadLetterIndex();
     d.LoadWordList();
@@ -42,46 +40,46 @@ QString EntryLine(const Dictionary& d, qint32 i)
     return QString::number(i) + u'\t' + d.Headword(i).toString() + u'\n';
 }
 
-int List(Streams io)
+int List(const QString& root, Streams io)
 {
     Dictionary d;
-    Open(d, false);
+    Open(d, root, false);
     QString chunk;
     for (qint32 i = 0; i < d.Count(); ++i) {
         chunk += EntryLine(d, i);
         if (chunk.size() > 1 << 16) {
-            Write(io.out, chunk);
+            WriteText(io.out, chunk);
             chunk.clear();
         }
     }
-    Write(io.out, chunk);
+    WriteText(io.out, chunk);
     return ExitOk;
 }
 
-int Find(const QString& text, Streams io)
+int Find(const QString& root, const QString& text, Streams io)
 {
     Dictionary d;
-    Open(d, false);
+    Open(d, root, false);
     const std::optional<qint32> found = d.FindHeadword(text);
     if (!found)
         return ExitNoMatch;
-    Write(io.out, EntryLine(d, *found));
+    WriteText(io.out, EntryLine(d, *found));
     return ExitOk;
 }
 
-int Article(qint32 index, bool page, Streams io)
+int Article(const QString& root, qint32 index, bool page, Streams io)
 {
     Dictionary d;
-    Open(d, true);
+    Open(d, root, true);
     const QString article = d.ReadArticle(index);
-    Write(io.out, page ? ComposeArticlePage(article, d.Headword(index)) : article);
+    WriteText(io.out, page ? ComposeArticlePage(article, d.Headword(index)) : article);
     return ExitOk;
 }
 
-int Lookup(const QString& text, Streams io)
+int Lookup(const QString& root, const QString& text, Streams io)
 {
     Dictionary d;
-    Open(d, true);
+    Open(d, root, true);
     // As the viewer's double-click: a word form, stress marks or the Latin layout are forgiven
     // when the text as it stands finds nothing, and stderr says which form found the entry.
     WordForms forms;
@@ -103,14 +101,14 @@ int Lookup(const QString& text, Streams io)
     QString plain = HtmlToPlainText(marked);
     plain.replace(boldOn, io.outIsTerminal ? QStringLiteral("\x1b[1m") : QString());
     plain.replace(boldOff, io.outIsTerminal ? QStringLiteral("\x1b[0m") : QString());
-    Write(io.out, plain);
+    WriteText(io.out, plain);
     return ExitOk;
 }
 
-int Check(Streams io)
+int Check(const QString& root, Streams io)
 {
     Dictionary d;
-    Open(d, true);
+    Open(d, root, true);
     QFile file(d.ArticlePath());
     if (!file.open(QIODevice::ReadOnly))
         throw EMMFError(QStringLiteral("Ошибка открытия файла"));
@@ -118,12 +116,12 @@ int Check(Streams io)
     const QByteArrayView view
         = bytes ? QByteArrayView(reinterpret_cast<const char*>(bytes), file.size()) : QByteArrayView();
     const qint64 problems = CheckDictionary(d, view, [&](const Problem& p) {
-        Write(io.out,
+        WriteText(io.out,
             (p.entry >= 0 ? QStringLiteral("entry %1: ").arg(p.entry) : QStringLiteral("letter index: ")) + p.message
                 + u'\n');
     });
     if (problems > 0) {
-        Write(io.err, QStringLiteral("%1 problem(s) found\n").arg(problems));
+        WriteText(io.err, QStringLiteral("%1 problem(s) found\n").arg(problems));
         return ExitNoMatch;
     }
     return ExitOk;
@@ -147,41 +145,58 @@ QString UsageText()
         "\n"
         "  -C DIR          run as if started in DIR; the dictionary is DIR/brev/brev.*\n"
         "  --help          this text\n"
+        "  --version       the version\n"
         "\n"
         "Exit codes: 0 done, 1 nothing found or problems found, 2 the dictionary failed, 64 bad usage.\n");
 }
 
+void WriteText(std::ostream& s, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    s.write(utf8.constData(), utf8.size());
+    s.flush();
+}
+
 int Run(const QStringList& args, Streams io)
 {
-    qsizetype at = 0;
-    QString directory;
-    // Options come before the command word; everything after it is taken as it stands.
-    while (at < args.size() && args[at].startsWith(u'-')) {
-        if (args[at] == u"--help" || args[at] == u"-h") {
-            Write(io.out, UsageText());
-            return ExitOk;
-        }
-        if (args[at] == u"-C" && at + 1 < args.size()) {
-            directory = args[at + 1];
-            at += 2;
-            continue;
-        }
-        Write(io.err, QStringLiteral("brevdict: unknown option %1\n\n").arg(args[at]) + UsageText());
+    const auto usage = [&](const QString& why) {
+        WriteText(io.err, QStringLiteral("brevdict: %1\n\n").arg(why) + UsageText());
+        return ExitUsage;
+    };
+    QCommandLineParser parser;
+    // Options come before the command word; everything after it is taken as it stands, also
+    // when it begins with a hyphen.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption directoryOption(QStringLiteral("C"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption helpOption(QStringList { QStringLiteral("h"), QStringLiteral("help") });
+    const QCommandLineOption versionOption(QStringLiteral("version"));
+    parser.addOptions({ directoryOption, helpOption, versionOption });
+    // The first element stands for the program, as in argv.
+    if (!parser.parse(QStringList(QStringLiteral("brevdict")) + args))
+        return usage(parser.errorText());
+    if (parser.isSet(helpOption)) {
+        WriteText(io.out, UsageText());
+        return ExitOk;
+    }
+    if (parser.isSet(versionOption)) {
+        WriteText(io.out, QStringLiteral("brevdict %1\n").arg(QLatin1String(Version)));
+        return ExitOk;
+    }
+    QStringList rest = parser.positionalArguments();
+    if (rest.isEmpty()) {
+        WriteText(io.err, UsageText());
         return ExitUsage;
     }
-    if (at >= args.size()) {
-        Write(io.err, UsageText());
-        return ExitUsage;
-    }
-    const QString command = args[at++];
-    const QStringList rest = args.mid(at);
-    if (command == u"build") {
-        if (!directory.isEmpty() && !QDir::setCurrent(directory)) {
-            Write(io.err, QStringLiteral("brevdict: cannot change to directory %1\n").arg(directory));
-            return ExitFailure;
-        }
-        return RunBuild(rest, io.out, io.err);
-    }
+    const QString command = rest.takeFirst();
+    const QString directory = parser.value(directoryOption);
+    const auto directoryMissing = [&] {
+        if (directory.isEmpty() || QFileInfo(directory).isDir())
+            return false;
+        WriteText(io.err, QStringLiteral("brevdict: %1 is not a directory\n").arg(directory));
+        return true;
+    };
+    if (command == u"build")
+        return directoryMissing() ? ExitFailure : RunBuild(rest, directory, io);
 
     // Each command with the number of arguments it takes.
     struct Command {
@@ -192,10 +207,6 @@ int Run(const QStringList& args, Streams io)
         = { { u"list", 0 }, { u"check", 0 }, { u"find", 1 }, { u"lookup", 1 }, { u"article", 1 }, { u"page", 1 } };
     const auto known = std::find_if(
         std::begin(kCommands), std::end(kCommands), [&](const Command& c) { return command == QStringView(c.name); });
-    const auto usage = [&](const QString& why) {
-        Write(io.err, QStringLiteral("brevdict: %1\n\n").arg(why) + UsageText());
-        return ExitUsage;
-    };
     if (known == std::end(kCommands))
         return usage(QStringLiteral("unknown command %1").arg(command));
     if (rest.size() != known->arguments)
@@ -208,22 +219,20 @@ int Run(const QStringList& args, Streams io)
             return usage(QStringLiteral("not an entry number: %1").arg(rest[0]));
     }
 
+    if (directoryMissing())
+        return ExitFailure;
     try {
-        if (!directory.isEmpty() && !QDir::setCurrent(directory)) {
-            Write(io.err, QStringLiteral("brevdict: cannot change to directory %1\n").arg(directory));
-            return ExitFailure;
-        }
         if (command == u"list")
-            return List(io);
+            return List(directory, io);
         if (command == u"check")
-            return Check(io);
+            return Check(directory, io);
         if (command == u"find")
-            return Find(rest[0], io);
+            return Find(directory, rest[0], io);
         if (command == u"lookup")
-            return Lookup(rest[0], io);
-        return Article(index, command == u"page", io);
+            return Lookup(directory, rest[0], io);
+        return Article(directory, index, command == u"page", io);
     } catch (const Exception& e) {
-        Write(io.err, e.Message() + u'\n');
+        WriteText(io.err, e.Message() + u'\n');
         return ExitFailure;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 #include <iosfwd>
@@ -16,12 +17,17 @@ struct Streams {
     std::ostream& out;
     std::ostream& err;
     bool outIsTerminal = false;
+    bool errIsTerminal = false;
 };
 
-// Runs brevdict with its arguments (without the program name). Changes the current directory
-// for -C DIR, as if the tool had been started there.
+// Runs brevdict with its arguments (without the program name). With -C DIR the dictionary is
+// DIR/brev/brev.* and build takes relative paths in DIR, as if the tool had been started there;
+// the process's working directory does not change.
 int Run(const QStringList& args, Streams io);
 
 QString UsageText();
+
+// Writes the text as UTF-8 and flushes, so that output and progress keep their order.
+void WriteText(std::ostream& s, const QString& text);
 
 } // namespace brev::cli

@@ -1,4 +1,5 @@
 #include "Brevdict.h"
+#include "brev/Version.h"
 
 #include <QCoreApplication>
 
@@ -7,8 +8,10 @@
 
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("brevdict"));
+    QCoreApplication::setApplicationVersion(QLatin1String(brev::Version));
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    return brev::cli::Run(args, { std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1 });
+    return brev::cli::Run(args, { std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1, ::isatty(STDERR_FILENO) == 1 });
 }

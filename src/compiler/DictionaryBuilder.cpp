@@ -3,6 +3,7 @@
 #include "BuildError.h"
 #include "HeadwordOrder.h"
 
+#include "dictionary/FileLayout.h"
 #include "dictionary/Search.h"
 
 #include <QDir>
@@ -207,8 +208,9 @@ void AdviseHugePages(void* data, size_t bytes)
     constexpr uintptr_t kHuge = uintptr_t(1) << 21;
     const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
     const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    // An address inside the table's own allocation, rounded to a huge page.
     if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE); // NOLINT(performance-no-int-to-ptr)
 #else
     Q_UNUSED(data);
     Q_UNUSED(bytes);
@@ -292,34 +294,6 @@ private:
     std::vector<char16_t> data_;
     qsizetype used_ = 0;
     qint64 written_ = 0;
-};
-
-LetterRange& SlotRange(LetterIndex& index, int slot)
-{
-    if (slot == OtherSlot)
-        return index.OtherRange;
-    if (slot <= 26)
-        return index.LatinRanges[slot - 1];
-    return index.CyrillicRanges[slot - 27];
-}
-
-struct IndexAccumulator {
-    LetterIndex index;
-    IndexAccumulator()
-    {
-        for (int s = 0; s < SlotCount; ++s)
-            SlotRange(index, s) = { -1, -1 };
-    }
-    void Add(QStringView stored, qint32 i)
-    {
-        const HeadwordSlots where = SlotsOf(stored);
-        for (int s : { where.first, where.rest }) {
-            LetterRange& r = SlotRange(index, s);
-            if (r.First == -1)
-                r.First = i;
-            r.Last = i;
-        }
-    }
 };
 
 } // namespace
@@ -464,22 +438,10 @@ void DictionaryBuilder::Progress(const BuildOptions& options, const QString& not
 
 LetterIndex DictionaryBuilder::ComputeLetterIndex(const std::vector<QString>& headwords)
 {
-    IndexAccumulator acc;
+    LetterIndex index = LetterIndex::Empty();
     for (size_t i = 0; i < headwords.size(); ++i)
-        acc.Add(headwords[i], qint32(i));
-    return acc.index;
-}
-
-QByteArray DictionaryBuilder::LetterIndexBytes(const LetterIndex& index)
-{
-    QByteArray bytes(LetterIndexFileSize, '\0');
-    char* p = bytes.data();
-    for (int s = 0; s < SlotCount; ++s) {
-        const LetterRange& r = SlotRange(const_cast<LetterIndex&>(index), s);
-        qToLittleEndian<qint32>(r.First, p + 8 * s);
-        qToLittleEndian<qint32>(r.Last, p + 8 * s + 4);
-    }
-    return bytes;
+        index.Include(headwords[i], qint32(i));
+    return index;
 }
 
 BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptions& options)
@@ -518,23 +480,25 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
     });
 
     const QString base = folder + QStringLiteral("/brev");
-    PendingFile articleFile(base + QStringLiteral(".uvs"));
-    PendingFile wordListFile(base + QStringLiteral(".ogl"));
+    PendingFile articleFile(base + ArticleFileExtension);
+    PendingFile wordListFile(base + WordListExtension);
     std::unique_ptr<PendingFile> indexFile;
     if (options.writeLetterIndex)
-        indexFile = std::make_unique<PendingFile>(base + QStringLiteral(".dvc"));
+        indexFile = std::make_unique<PendingFile>(base + LetterIndexExtension);
 
     BuildSummary summary;
     summary.entries = qint64(items_.size());
     UnitBuffer articles(articleFile);
     UnitBuffer lines(wordListFile);
+    // The article file's header and the word list's byte-order mark.
+    static_assert(ArticleFileHeaderBytes == 2);
     for (UnitBuffer* buffer : { &articles, &lines }) {
         char16_t* mark = buffer->Room(1);
-        *mark = 0xFEFF;
+        *mark = ByteOrderMark;
         buffer->Commit(mark + 1);
     }
-    qint64 position = 2;
-    IndexAccumulator index;
+    qint64 position = ArticleFileHeaderBytes;
+    LetterIndex index = LetterIndex::Empty();
     // The entries are read in an order that has nothing to do with where they lie: ask for what
     // the next ones need while this one is written.
     constexpr size_t kAhead = 8;
@@ -592,14 +556,14 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
             *out++ = 0;
             articles.Commit(out);
         }
-        position = end + 2;
+        position = ArticleStart(end);
 
         // HEADWORD U+2030 END CR LF
         const QStringView head = Head(item);
         char16_t* out = lines.Room(head.size() + 24);
         std::memcpy(out, head.utf16(), size_t(head.size()) * 2);
         out += head.size();
-        *out++ = 0x2030;
+        *out++ = WordListSeparator.unicode();
         qsizetype digits = 0;
         char16_t reversed[24];
         qint64 v = end;
@@ -609,10 +573,10 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
         } while (v > 0);
         while (digits > 0)
             *out++ = reversed[--digits];
-        *out++ = u'\r';
-        *out++ = u'\n';
+        for (char c : WordListLineEnd)
+            *out++ = char16_t(c);
         lines.Commit(out);
-        index.Add(head, qint32(i));
+        index.Include(head, qint32(i));
 
         if ((i + 1) % 262144 == 0)
             Progress(options, QStringLiteral("%1 of %2 entries written").arg(i + 1).arg(items_.size()));
@@ -624,7 +588,7 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
     articleFile.Finish();
     wordListFile.Finish();
     if (indexFile) {
-        const QByteArray bytes = LetterIndexBytes(index.index);
+        const QByteArray bytes = index.ToBytes();
         indexFile->Write(bytes.constData(), bytes.size());
         indexFile->Finish();
     }
@@ -632,7 +596,7 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
     // Every file is complete: put them in place.
     articleFile.MoveIntoPlace();
     wordListFile.MoveIntoPlace();
-    const QString oldIndex = base + QStringLiteral(".dvc");
+    const QString oldIndex = base + LetterIndexExtension;
     if (indexFile)
         indexFile->MoveIntoPlace();
     else if (QFile::exists(oldIndex) && !QFile::remove(oldIndex))

@@ -78,7 +78,6 @@ public:
     // The letter index of stored headwords in word-list order: each range runs from the first to
     // the last entry that some prefix of the headword searches in it.
     static LetterIndex ComputeLetterIndex(const std::vector<QString>& headwords);
-    static QByteArray LetterIndexBytes(const LetterIndex& index);
 
 private:
     struct Item {

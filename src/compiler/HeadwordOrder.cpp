@@ -1,33 +1,18 @@
 #include "HeadwordOrder.h"
 
-#include "dictionary/Search.h"
+#include "dictionary/LetterIndex.h"
 
 namespace brev {
 
 namespace {
 
-int KeySlot(QChar c)
-{
-    const QChar k = FoldLatinAccent(c);
-    if (IsLatinCapital(k))
-        return 1 + (k.unicode() - u'A');
-    if (IsCyrillicCapital(c))
-        return 27 + (c.unicode() - 0x0410);
-    return OtherSlot;
-}
-
-bool IsMark(QChar c)
-{
-    return c == u'-' || c == u'\'';
-}
-
 // Cyrillic letters first, then Latin, then the rest.
 int BlockRank(int slot)
 {
-    if (slot >= 27)
-        return slot - 27;
-    if (slot >= 1)
-        return 32 + slot - 1;
+    if (slot >= LetterIndex::FirstCyrillicSlot)
+        return slot - LetterIndex::FirstCyrillicSlot;
+    if (slot >= LetterIndex::FirstLatinSlot)
+        return 32 + slot - LetterIndex::FirstLatinSlot;
     return 58;
 }
 
@@ -48,18 +33,11 @@ quint32 Weight(char16_t c)
 
 } // namespace
 
-HeadwordSlots SlotsOf(QStringView h)
-{
-    if (h.size() >= 2 && IsMark(h[0]) && (IsCyrillicCapital(h[1]) || IsLatinCapital(h[1])))
-        return { OtherSlot, KeySlot(h[1]), true };
-    const int slot = KeySlot(h[0]);
-    return { slot, slot, false };
-}
-
 OrderKey OrderKeyOf(QStringView h)
 {
-    const HeadwordSlots s = SlotsOf(h);
-    return { quint8(BlockRank(s.rest)), quint8(!s.markLed ? 0 : h[0] == u'-' ? 1 : 2) };
+    // A headword led by a hyphen or an apostrophe before a letter goes with that letter.
+    const qsizetype p = LetterIndex::KeyPosition(h);
+    return { quint8(BlockRank(LetterIndex::SlotOfKey(h[p]))), quint8(p == 0 ? 0 : h[0] == u'-' ? 1 : 2) };
 }
 
 quint64 OrderPrefixOf(QStringView h, OrderKey key, int part)
@@ -67,7 +45,7 @@ quint64 OrderPrefixOf(QStringView h, OrderKey key, int part)
     const QStringView body = key.mark ? h.sliced(1) : h;
     quint64 prefix = part == 0 ? key.block : 0;
     // Weights take 18 bits; a missing unit weighs 0, less than any unit a headword may hold.
-    for (qsizetype i = 3 * part; i < 3 * part + 3; ++i)
+    for (qsizetype i = qsizetype(3) * part; i < qsizetype(3) * part + 3; ++i)
         prefix = (prefix << 18) | (i < body.size() ? Weight(body[i].unicode()) : 0);
     return prefix;
 }

@@ -4,22 +4,6 @@
 
 namespace brev {
 
-// Letter index slots: 0 other, 1..26 Latin A..Z, 27..58 Cyrillic U+0410..U+042F.
-inline constexpr int OtherSlot = 0;
-inline constexpr int SlotCount = 59;
-
-// Which letter index ranges must hold a stored (normalised, non-empty) headword so that every
-// non-empty prefix of it finds it. The one-character prefix and the longer prefixes can choose
-// different ranges: "-" alone is searched in the other range, "-Т" in the range of Т.
-struct HeadwordSlots {
-    int first; // the range the one-character prefix scans
-    int rest; // the range every longer prefix scans (equal to first for most headwords)
-    // The headword is a hyphen or apostrophe before a letter that chooses the range; it is then
-    // ordered by what follows the mark.
-    bool markLed;
-};
-HeadwordSlots SlotsOf(QStringView headword);
-
 // The order of the word list, on stored headwords:
 //  1. by the range of the longer prefixes: Cyrillic А..Я, then Latin A..Z (À, É and Ö with A, E
 //     and O), then everything else;

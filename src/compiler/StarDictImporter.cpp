@@ -18,7 +18,7 @@ namespace {
 QString Sibling(const QString& base, std::initializer_list<const char*> extensions, bool required)
 {
     for (const char* extension : extensions) {
-        const QString path = base + QLatin1StringView(extension);
+        QString path = base + QLatin1StringView(extension);
         if (QFileInfo(path).isFile())
             return path;
     }
@@ -182,9 +182,9 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
     const QString br = QStringLiteral("<br>");
     for (size_t i = 0; i < words.size(); ++i) {
         const Word& w = words[i];
-        const QString where = builder.Where(idxSource, qint64(i + 1));
+        const QString where = builder.Where(idxSource, qint64(i) + 1);
         const QString body = DataReader(QByteArrayView(dict).sliced(qsizetype(w.offset), w.size), types, where).Body();
-        builder.Add(w.word, body, idxSource, qint64(i + 1), br);
+        builder.Add(w.word, body, idxSource, qint64(i) + 1, br);
         bodies.push_back(body);
     }
 

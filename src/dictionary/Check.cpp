@@ -1,19 +1,11 @@
 #include "Check.h"
 
 #include "Exceptions.h"
+#include "FileLayout.h"
 #include "Search.h"
 #include "StrToInt.h"
 
 namespace brev {
-
-QString LetterSlotName(int slot)
-{
-    if (slot == 0)
-        return QStringLiteral("other");
-    if (slot <= 26)
-        return QString(QChar(u'A' + slot - 1));
-    return QString(QChar(char16_t(0x0410 + slot - 27)));
-}
 
 namespace {
 
@@ -24,7 +16,7 @@ void CheckOffsets(
         ++count;
         report({ entry, std::move(message) });
     };
-    qint64 previous = 0; // the terminator of "entry -1" lies at 0, before article 0 at byte 2
+    qint64 previous = EndOffsetBeforeFirst;
     bool previousKnown = true;
     for (qint32 i = 0; i < d.Count(); ++i) {
         qint64 offset = 0;
@@ -35,9 +27,9 @@ void CheckOffsets(
             previousKnown = false;
             continue;
         }
-        if (previousKnown && offset < previous + 2)
+        if (previousKnown && offset < ArticleStart(previous))
             problem(i, QStringLiteral("end offset %1 is not at least 2 beyond %2").arg(offset).arg(previous));
-        if (offset < 0 || offset + 2 > file.size())
+        if (offset < 0 || offset + TerminatorBytes > file.size())
             problem(i,
                 QStringLiteral("end offset %1 lies outside the article file of %2 bytes").arg(offset).arg(file.size()));
         else if (file[offset] != 0 || file[offset + 1] != 0)
@@ -45,15 +37,6 @@ void CheckOffsets(
         previous = offset;
         previousKnown = true;
     }
-}
-
-std::optional<LetterRange> SlotRange(const LetterIndex& index, int slot)
-{
-    if (slot == 0)
-        return index.OtherRange;
-    if (slot <= 26)
-        return index.LatinRanges[slot - 1];
-    return index.CyrillicRanges[slot - 27];
 }
 
 bool FoundByPrefix(const Dictionary& d, qint32 i, QStringView headword, QStringView prefix)
@@ -85,15 +68,15 @@ qint64 CheckDictionary(const Dictionary& d, QByteArrayView file, const std::func
     if (!d.IndexedMode)
         return count;
 
-    for (int slot = 0; slot < 59; ++slot) {
-        const LetterRange r = *SlotRange(d.LetterIndex, slot);
+    for (int slot = 0; slot < LetterIndex::SlotCount; ++slot) {
+        const LetterRange r = d.LetterIndex.Slot(slot);
         if (r.First == -1 || r.Last < r.First)
             continue;
         if (r.First < 0 || r.Last >= d.Count()) {
             ++count;
             report({ -1,
                 QStringLiteral("letter index range of %1 (%2..%3) lies outside the word list of %4 entries")
-                    .arg(LetterSlotName(slot))
+                    .arg(LetterIndex::SlotName(slot))
                     .arg(r.First)
                     .arg(r.Last)
                     .arg(d.Count()) });

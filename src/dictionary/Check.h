@@ -22,7 +22,4 @@ struct Problem {
 qint64 CheckDictionary(
     const Dictionary& dictionary, QByteArrayView articleFile, const std::function<void(const Problem&)>& report);
 
-// The name of the key letter of a letter index slot: "other", "A".."Z", "А".."Я".
-QString LetterSlotName(int slot);
-
 } // namespace brev

@@ -1,6 +1,7 @@
 #include "Dictionary.h"
 
 #include "Exceptions.h"
+#include "FileLayout.h"
 #include "Search.h"
 #include "StrToInt.h"
 
@@ -14,12 +15,6 @@
 #include <unistd.h>
 
 namespace brev {
-
-namespace {
-
-constexpr QChar kSeparator(0x2030);
-
-} // namespace
 
 bool FileExists(const QString& path)
 {
@@ -37,7 +32,7 @@ Dictionary::~Dictionary()
     CloseArticleFile();
 }
 
-QString Dictionary::DataPath(const QString& extension) const
+QString Dictionary::DataPath(QLatin1String extension) const
 {
     QString path = DictName + u'/' + DictName + extension;
     return Root.isEmpty() ? path : Root + u'/' + path;
@@ -46,7 +41,7 @@ QString Dictionary::DataPath(const QString& extension) const
 void Dictionary::LoadWordList()
 {
     WordList.LoadFromFile(WordListPath());
-    WordList.NameValueSeparator = kSeparator;
+    WordList.NameValueSeparator = WordListSeparator;
 }
 
 void Dictionary::OpenArticleFile()
@@ -78,8 +73,12 @@ qint32 Dictionary::EndOffset(qint32 index) const
 
 QString Dictionary::ReadArticle(qint32 index)
 {
+    // G: the granularity views start at. A: the end offset of the entry before (0 for the first);
+    // the text starts 2 bytes after it. S: where the view starts, A rounded down to a multiple of
+    // G. L: the article's extent, from A to its own end offset. N: the view's length in granules,
+    // V in bytes (0: up to the end of the file). P: where A lies in the view.
     const qint64 G = AllocGranularity;
-    const qint64 A = index == 0 ? 0 : qint64(EndOffset(index - 1));
+    const qint64 A = index == 0 ? EndOffsetBeforeFirst : qint64(EndOffset(index - 1));
     const qint64 S = A < G ? 0 : (A / G) * G;
     const qint64 L
         = index == 0 ? qint64(EndOffset(0)) : qint64(qint32(quint32(EndOffset(index)) - quint32(EndOffset(index - 1))));
@@ -90,8 +89,9 @@ QString Dictionary::ReadArticle(qint32 index)
     const qint64 P = index == 0 ? 0 : A - S;
 
     const auto mappingFailed = [] { return Exception(QStringLiteral("ошибка отображения данных")); };
-    // Where the original platform would have refused the view; here the kernel would map it and
-    // a touch past the end of the file would kill the process.
+    // A view that starts at or past the end of the file, or reaches past it, fails as a view
+    // that cannot be mapped: the kernel would map it, and a touch past the end of the file would
+    // kill the process.
     if (!mappingOpen_ || S >= ArticleFileSize || (V != 0 && S + V > ArticleFileSize))
         throw mappingFailed();
     const std::byte* view = mapping_->MapView(S, V);
@@ -100,10 +100,10 @@ QString Dictionary::ReadArticle(qint32 index)
     const qint64 viewLength = V != 0 ? V : ArticleFileSize - S;
 
     // The file may break its own invariants; never read outside the view.
-    const qint64 begin = P + 2;
+    const qint64 begin = P + TerminatorBytes;
     qint64 end = -1;
     if (begin >= 0) {
-        for (qint64 at = begin; at + 2 <= viewLength; at += 2) {
+        for (qint64 at = begin; at + TerminatorBytes <= viewLength; at += 2) {
             if (view[at] == std::byte { 0 } && view[at + 1] == std::byte { 0 }) {
                 end = at;
                 break;
@@ -133,11 +133,11 @@ void Dictionary::ReadLetterIndex()
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw EInOutError::FromCode(IoCodeFromErrno(errno));
-    unsigned char raw[LetterIndexFileSize];
+    char raw[brev::LetterIndex::FileSize];
     qint64 got = 0;
     int readError = 0;
-    while (got < LetterIndexFileSize) {
-        const ssize_t n = ::read(fd, raw + got, size_t(LetterIndexFileSize - got));
+    while (got < brev::LetterIndex::FileSize) {
+        const ssize_t n = ::read(fd, raw + got, size_t(brev::LetterIndex::FileSize - got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -147,17 +147,11 @@ void Dictionary::ReadLetterIndex()
         got += n;
     }
     // Whatever was read stays in the record, as a partial read leaves it.
-    auto field
-        = [&](qint64 offset) -> qint32 { return offset + 4 <= got ? qFromLittleEndian<qint32>(raw + offset) : 0; };
-    LetterIndex.OtherRange = { field(0), field(4) };
-    for (int k = 0; k < 26; ++k)
-        LetterIndex.LatinRanges[k] = { field(8 + 8 * k), field(12 + 8 * k) };
-    for (int m = 0; m < 32; ++m)
-        LetterIndex.CyrillicRanges[m] = { field(216 + 8 * m), field(220 + 8 * m) };
+    LetterIndex = brev::LetterIndex::FromBytes(QByteArrayView(raw, got));
     const int closeResult = ::close(fd);
     if (readError != 0)
         throw EInOutError::FromCode(IoCodeFromErrno(readError));
-    if (got < LetterIndexFileSize)
+    if (got < brev::LetterIndex::FileSize)
         throw EInOutError::FromCode(IoCode::ReadBeyondEnd);
     if (closeResult != 0)
         throw EInOutError::FromCode(IoCodeFromErrno(errno));
@@ -167,17 +161,7 @@ std::optional<LetterRange> Dictionary::RangeFor(QStringView T) const
 {
     if (!IndexedMode)
         return LetterRange { 0, Count() - 1 };
-    qsizetype p = 0;
-    if ((T[0] == u'-' || T[0] == u'\'') && T.size() > 1 && (IsCyrillicCapital(T[1]) || IsLatinCapital(T[1])))
-        p = 1;
-    const QChar K = FoldLatinAccent(T[p]);
-    LetterRange range;
-    if (IsLatinCapital(K))
-        range = LetterIndex.LatinRanges[K.unicode() - u'A'];
-    else if (IsCyrillicCapital(T[p]))
-        range = LetterIndex.CyrillicRanges[T[p].unicode() - 0x0410];
-    else
-        range = LetterIndex.OtherRange;
+    const LetterRange range = LetterIndex.Slot(brev::LetterIndex::SlotFor(T));
     if (range.First == -1)
         return std::nullopt;
     return range;

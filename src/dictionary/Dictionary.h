@@ -1,29 +1,16 @@
 #pragma once
 
+#include "FileLayout.h"
 #include "FileMapping.h"
+#include "LetterIndex.h"
 #include "StringList.h"
 
 #include <QString>
 
-#include <array>
 #include <memory>
 #include <optional>
 
 namespace brev {
-
-// First and Last word-list index of the headwords with one key letter; First == -1: none.
-struct LetterRange {
-    qint32 First = 0;
-    qint32 Last = 0;
-};
-
-// The letter index record, laid out as in the letter index file (472 bytes, little-endian).
-struct LetterIndex {
-    LetterRange OtherRange;
-    std::array<LetterRange, 26> LatinRanges; // A .. Z
-    std::array<LetterRange, 32> CyrillicRanges; // U+0410 .. U+042F
-};
-inline constexpr qint64 LetterIndexFileSize = 472;
 
 // One dictionary: its files, the word list in memory, the article file mapping and the letter
 // index. Paths are DictName/DictName.ext under Root, which is empty for the current directory.
@@ -46,9 +33,9 @@ public:
     bool IndexedMode = false;
 
     // "brev/brev.ogl" and so on.
-    QString WordListPath() const { return DataPath(QStringLiteral(".ogl")); }
-    QString ArticlePath() const { return DataPath(QStringLiteral(".uvs")); }
-    QString LetterIndexPath() const { return DataPath(QStringLiteral(".dvc")); }
+    QString WordListPath() const { return DataPath(WordListExtension); }
+    QString ArticlePath() const { return DataPath(ArticleFileExtension); }
+    QString LetterIndexPath() const { return DataPath(LetterIndexExtension); }
 
     // Raises EFOpenError.
     void LoadWordList();
@@ -76,7 +63,7 @@ public:
     std::optional<LetterRange> RangeFor(QStringView normalised) const;
 
 private:
-    QString DataPath(const QString& extension) const;
+    QString DataPath(QLatin1String extension) const;
 
     std::unique_ptr<FileMapping> mapping_;
     bool mappingOpen_ = false;

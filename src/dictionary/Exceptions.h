@@ -6,8 +6,8 @@
 
 namespace brev {
 
-// The store reports every failure as an exception carrying the message the user sees.
-// The class names follow the ones the viewer's users and scripts know from its error boxes.
+// The store reports every failure as an exception carrying the message the user sees. Each kind
+// of failure has a class of its own, so a caller can tell them apart.
 class Exception : public std::exception {
 public:
     explicit Exception(QString message);
@@ -57,7 +57,8 @@ public:
     static EStringListError OutOfBounds(qint64 index);
 };
 
-// A failed read of the letter index file; ErrorCode is the platform's error number.
+// A failed read of the letter index file; ErrorCode is one of IoCode's numbers, or the errno value
+// of a failure IoCode has no number for.
 class EInOutError : public Exception {
 public:
     EInOutError(int errorCode, QString message);
@@ -65,7 +66,8 @@ public:
     int ErrorCode;
 };
 
-// The error codes the letter index reader reports, with the classic numbers its messages carry.
+// The error codes the letter index reader reports; each has its own message ("Read beyond end of
+// file" for ReadBeyondEnd, ...), and any other code reads "I/O error CODE".
 namespace IoCode {
 inline constexpr int FileNotFound = 2;
 inline constexpr int TooManyOpenFiles = 4;
@@ -73,7 +75,8 @@ inline constexpr int AccessDenied = 5;
 inline constexpr int ReadBeyondEnd = 100;
 } // namespace IoCode
 
-// The classic I/O code for a POSIX errno value (ENOENT gives 2, EACCES gives 5, ...).
+// The IoCode of a POSIX errno value (ENOENT gives 2, EACCES gives 5, ...); an errno value without
+// one is returned as it is.
 int IoCodeFromErrno(int errnoValue);
 
 // The system's text for an errno value, as the file-open messages append it.

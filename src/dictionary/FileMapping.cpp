@@ -46,8 +46,8 @@ public:
         if (fd_ < 0 || offset < 0 || offset >= realSize_)
             return nullptr;
         const qint64 size = length == 0 ? realSize_ - offset : length;
-        // Past the end of the file Linux maps pages whose touch kills the process, where the
-        // original platform refused the view: refuse it here.
+        // Past the end of the file Linux maps pages whose touch kills the process: a view that
+        // reaches there is refused.
         if (size <= 0 || offset + size > realSize_)
             return nullptr;
         void* p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd_, off_t(offset));

@@ -16,10 +16,11 @@ public:
 
     // Every view starts at a multiple of this.
     virtual qint64 Granularity() const = 0;
-    // Opens the file and creates a mapping of it. Returns false when the file cannot be
-    // opened (set *mappingCreated false) or the mapping cannot be created, for example for an
-    // empty file (*mappingCreated false, file opened). The size is the low 32 bits of the length.
     enum class OpenResult { Ok, CannotOpen, CannotMap };
+    // Opens the file for reading and creates a mapping of the whole of it: CannotOpen when the
+    // file cannot be opened (missing, a folder, no access), CannotMap when it opens but cannot be
+    // mapped (an empty file, or one that is not a regular file). On Ok, *fileSize is the low 32
+    // bits of the file's length.
     virtual OpenResult Open(const QString& path, qint64* fileSize) = 0;
     // A view of `length` bytes from `offset` (a multiple of Granularity()); 0 means up to the end
     // of the file. Null when the view cannot be mapped.

@@ -15,7 +15,7 @@ namespace brev {
 
 namespace {
 
-// Windows-1251 bytes 0x80..0xFF. 0x98 has no character; Windows maps it to U+0098.
+// Windows-1251 bytes 0x80..0xFF. 0x98 has no character and decodes to U+0098.
 constexpr std::array<char16_t, 128> kCp1251High = {
     0x0402,
     0x0403,
@@ -198,26 +198,17 @@ bool FitsWindows1251(QStringView text)
 
 QString DecodeText(QByteArrayView bytes)
 {
-    auto startsWith = [&](std::initializer_list<unsigned char> mark) {
-        if (bytes.size() < qsizetype(mark.size()))
-            return false;
-        qsizetype i = 0;
-        for (unsigned char m : mark)
-            if (static_cast<unsigned char>(bytes[i++]) != m)
-                return false;
-        return true;
-    };
-    if (startsWith({ 0xFF, 0xFE })) {
+    if (bytes.startsWith(Utf16LeMark)) {
         QStringDecoder decoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
-        return CutAtNul(decoder.decode(bytes.sliced(2)));
+        return CutAtNul(decoder.decode(bytes.sliced(Utf16LeMark.size())));
     }
-    if (startsWith({ 0xFE, 0xFF })) {
+    if (bytes.startsWith(Utf16BeMark)) {
         QStringDecoder decoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
-        return CutAtNul(decoder.decode(bytes.sliced(2)));
+        return CutAtNul(decoder.decode(bytes.sliced(Utf16BeMark.size())));
     }
-    if (startsWith({ 0xEF, 0xBB, 0xBF })) {
+    if (bytes.startsWith(Utf8Mark)) {
         QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        return CutAtNul(decoder.decode(bytes.sliced(3)));
+        return CutAtNul(decoder.decode(bytes.sliced(Utf8Mark.size())));
     }
     return CutAtNul(DecodeWindows1251(bytes));
 }

@@ -9,11 +9,14 @@
 
 namespace brev {
 
-// Text files are read the way the classic string list reads them: a byte-order mark picks
+// How the word list and the history file are decoded: a byte-order mark picks
 // UTF-16LE (FF FE), UTF-16BE (FE FF) or UTF-8 (EF BB BF), tested in that order, and is dropped;
-// without one the bytes are Windows-1251, which stands for the system's 8-bit code page.
+// without one the bytes are Windows-1251, the Cyrillic 8-bit code page.
 // A U+0000 ends the text.
 QString DecodeText(QByteArrayView bytes);
+inline constexpr QByteArrayView Utf16LeMark("\xFF\xFE", 2);
+inline constexpr QByteArrayView Utf16BeMark("\xFE\xFF", 2);
+inline constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF", 3);
 
 // Windows-1251, both ways. Characters outside it encode as '?'.
 QString DecodeWindows1251(QByteArrayView bytes);

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace brev::ui {
 
 namespace {
@@ -49,7 +51,7 @@ void ReportException(std::exception_ptr error)
 {
     QString text;
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const brev::Exception& e) {
         text = e.Message();
     } catch (const std::exception& e) {

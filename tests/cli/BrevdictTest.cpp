@@ -1,4 +1,5 @@
 #include "cli/Brevdict.h"
+#include "brev/Version.h"
 #include "dictionary/ArticlePage.h"
 #include "support/TempDictionary.h"
 
@@ -27,8 +28,6 @@ protected:
             true)
     {
     }
-    ~Brevdict() override { QDir::setCurrent(cwd_); }
-
     // In process, as if started in the dictionary's folder's parent with -C.
     Result Run(QStringList args, bool terminal = false)
     {
@@ -40,7 +39,8 @@ protected:
     {
         std::ostringstream out, err;
         const int code = cli::Run(args, { out, err, terminal });
-        QDir::setCurrent(cwd_);
+        // -C reads the dictionary in its folder; the process stays where it was.
+        EXPECT_EQ(QDir::currentPath(), cwd_);
         return { code, QString::fromStdString(out.str()), QString::fromStdString(err.str()) };
     }
 
@@ -55,8 +55,13 @@ TEST_F(Brevdict, ListFindArticleAndPage)
     const Result found = Run({ QStringLiteral("find"), QStringLiteral("ёл") });
     EXPECT_EQ(found.code, 0);
     EXPECT_EQ(found.out, QStringLiteral("2\tЕЛКА\n"));
-    // A text that begins with a hyphen is a text, not an option.
+    // After the command word, a text that begins with a hyphen is a text, not an option.
     EXPECT_EQ(Run({ QStringLiteral("find"), QStringLiteral("-то") }).out, QStringLiteral("0\t-ТО\n"));
+    for (const char* option : { "--help", "-C", "--version", "--" }) {
+        const Result r = Run({ QStringLiteral("find"), QString::fromUtf8(option) });
+        EXPECT_EQ(r.code, 1) << option;
+        EXPECT_TRUE(r.out.isEmpty() && r.err.isEmpty()) << option;
+    }
     const Result none = Run({ QStringLiteral("find"), QStringLiteral("кот") });
     EXPECT_EQ(none.code, 1);
     EXPECT_TRUE(none.out.isEmpty());
@@ -144,6 +149,16 @@ TEST_F(Brevdict, BadUsageExits64AndHelpPrintsUsage)
     const Result help = RunRaw({ QStringLiteral("--help") });
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("usage: brevdict")));
+    const Result version = RunRaw({ QStringLiteral("--version") });
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, QStringLiteral("brevdict %1\n").arg(QLatin1String(brev::Version)));
+}
+
+TEST_F(Brevdict, DirectoryThatIsNotOneFails)
+{
+    const Result r = RunRaw({ QStringLiteral("-C"), dict_.Path(QStringLiteral("nowhere")), QStringLiteral("list") });
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, QStringLiteral("brevdict: %1 is not a directory\n").arg(dict_.Path(QStringLiteral("nowhere"))));
 }
 
 TEST_F(Brevdict, CheckPassesAndReportsProblemsByEntry)
@@ -178,6 +193,11 @@ TEST_F(Brevdict, TheExecutableFollowsTheContract)
     p.start(QStringLiteral(BREVDICT_PATH), { QStringLiteral("nonsense") });
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 64);
+
+    p.start(QStringLiteral(BREVDICT_PATH), { QStringLiteral("--version") });
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardOutput(), QByteArray("brevdict ") + brev::Version + '\n');
 }
 
 } // namespace

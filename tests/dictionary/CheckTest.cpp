@@ -57,7 +57,7 @@ TEST(CheckDictionary, ReportsRangesOutsideTheListAndIncompleteIndexes)
     index.CyrillicRanges[4] = { 1, 1 }; // Д: ДОМА (entry 2) is found by no prefix
     index.LatinRanges[0] = { 3, 9 }; // A: past the end of the list
     index.OtherRange = { -1, -1 }; // "-", the first prefix of "-ЛИБО", finds nothing
-    dict.WriteFile(QStringLiteral("brev/brev.dvc"), test::TempDictionary::LetterIndexBytes(index));
+    dict.WriteFile(QStringLiteral("brev/brev.dvc"), index.ToBytes());
     std::vector<qint32> entries;
     for (const Problem& p : Check(dict))
         entries.push_back(p.entry);

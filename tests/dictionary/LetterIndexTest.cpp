@@ -3,6 +3,7 @@
 #include "support/TempDictionary.h"
 
 #include <QDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,47 @@ QByteArray Record()
         index.LatinRanges[k] = { 100 + k, 200 + k };
     for (int m = 0; m < 32; ++m)
         index.CyrillicRanges[m] = { -300 - m, 0x7FFFFFF0 + (m % 15) };
-    return test::TempDictionary::LetterIndexBytes(index);
+    return index.ToBytes();
+}
+
+// Each slot: where its First lies in the file, its name, the record field it is, and a key
+// character that chooses it.
+TEST(LetterIndex, SlotsFollowTheFileLayout)
+{
+    LetterIndex index;
+    for (int s = 0; s < LetterIndex::SlotCount; ++s)
+        index.Slot(s) = { 1000 + s, -2000 - s };
+    const QByteArray bytes = index.ToBytes();
+    ASSERT_EQ(bytes.size(), 472);
+    const struct {
+        int slot;
+        qsizetype offset;
+        const char* name;
+        LetterRange field;
+        char16_t key;
+    } cases[] = {
+        { 0, 0, "other", index.OtherRange, u'1' },
+        { 1, 8, "A", index.LatinRanges[0], u'\u00C0' },
+        { 5, 40, "E", index.LatinRanges[4], u'\u00C9' },
+        { 26, 208, "Z", index.LatinRanges[25], u'Z' },
+        { 27, 216, "А", index.CyrillicRanges[0], u'А' },
+        { 32, 256, "Е", index.CyrillicRanges[5], u'Е' },
+        { 58, 464, "Я", index.CyrillicRanges[31], u'Я' },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + c.offset), 1000 + c.slot);
+        EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + c.offset + 4), -2000 - c.slot);
+        EXPECT_EQ(LetterIndex::SlotName(c.slot), QString::fromUtf8(c.name));
+        EXPECT_EQ(c.field, (LetterRange { 1000 + c.slot, -2000 - c.slot }));
+        EXPECT_EQ(LetterIndex::SlotOfKey(QChar(c.key)), c.slot);
+    }
+    const LetterIndex back = LetterIndex::FromBytes(bytes + QByteArray(28, '\x7F'));
+    for (int s = 0; s < LetterIndex::SlotCount; ++s)
+        EXPECT_EQ(back.Slot(s), index.Slot(s)) << s;
+    // Ё and lower-case letters have no slot of their own.
+    for (char16_t key : { u'Ё', u'a', u'ж', u'\u00C8', u'-' })
+        EXPECT_EQ(LetterIndex::SlotOfKey(QChar(key)), LetterIndex::OtherSlot);
 }
 
 TEST(ReadLetterIndex, ReadsTheRecordAndIgnoresWhatFollows)

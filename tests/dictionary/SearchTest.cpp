@@ -52,15 +52,12 @@ protected:
     {
         d.IndexedMode = true;
         QStringList lines;
-        for (int s = 0; s < 59; ++s)
+        for (int s = 0; s < LetterIndex::SlotCount; ++s) {
             lines << QStringLiteral("%1‰%2").arg(headword).arg(2 * s + 2);
+            d.LetterIndex.Slot(s) = { s, s };
+        }
         d.WordList.SetText(lines.join(u'\n'));
-        d.WordList.NameValueSeparator = QChar(0x2030);
-        d.LetterIndex.OtherRange = { 0, 0 };
-        for (int k = 0; k < 26; ++k)
-            d.LetterIndex.LatinRanges[k] = { 1 + k, 1 + k };
-        for (int m = 0; m < 32; ++m)
-            d.LetterIndex.CyrillicRanges[m] = { 27 + m, 27 + m };
+        d.WordList.NameValueSeparator = WordListSeparator;
     }
     // Every headword is the same, so only the range decides; RangeFor names the slot.
     int SlotFor(QStringView typed)

@@ -34,7 +34,6 @@ public:
     // The raw parts, for tests that build broken files on purpose.
     static QByteArray ArticleFileBytes(const std::vector<Entry>& entries, std::vector<qint64>* endOffsets = nullptr);
     static QByteArray WordListBytes(const std::vector<Entry>& entries, const std::vector<qint64>& endOffsets);
-    static QByteArray LetterIndexBytes(const LetterIndex& index);
     static LetterIndex ComputeLetterIndex(const std::vector<Entry>& entries);
 
 private:

@@ -1,0 +1,90 @@
+#include "BuildCommand.h"
+
+#include "compiler/BuildDictionary.h"
+#include "dictionary/Exceptions.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+
+namespace brev::cli {
+
+QString BuildUsageText()
+{
+    return QStringLiteral(
+        "usage: brevdict build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT]\n"
+        "\n"
+        "  Writes DIR/brev/brev.ogl, DIR/brev/brev.uvs and, unless --no-index, DIR/brev/brev.dvc.\n"
+        "  tsv       HEADWORD<TAB>ARTICLE-HTML lines, UTF-8\n"
+        "  dsl       DSL source (.dsl or .dsl.dz)\n"
+        "  stardict  the .ifo file, with its .idx, .dict or .dict.dz and .syn beside it\n"
+        "  dictd     the .index file, with its .dict or .dict.dz beside it\n"
+        "  --name    the dictionary's title in the summary, in place of the one the input gives\n");
+}
+
+int RunBuild(const QStringList& args, const QString& directory, Streams io)
+{
+    const auto usage = [&](const QString& why) {
+        WriteText(io.err, QStringLiteral("brevdict build: %1\n\n").arg(why) + BuildUsageText());
+        return ExitUsage;
+    };
+    QCommandLineParser parser;
+    const QCommandLineOption fromOption(QStringLiteral("from"), QString(), QStringLiteral("FORMAT"));
+    const QCommandLineOption outputOption(QStringLiteral("o"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption nameOption(QStringLiteral("name"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption noIndexOption(QStringLiteral("no-index"));
+    const QCommandLineOption helpOption(QStringList { QStringLiteral("h"), QStringLiteral("help") });
+    parser.addOptions({ fromOption, outputOption, nameOption, noIndexOption, helpOption });
+    // The first element stands for the program, as in argv.
+    if (!parser.parse(QStringList(QStringLiteral("brevdict build")) + args))
+        return usage(parser.errorText());
+    if (parser.isSet(helpOption)) {
+        WriteText(io.out, BuildUsageText());
+        return ExitOk;
+    }
+    if (!parser.isSet(fromOption))
+        return usage(QStringLiteral("--from is required"));
+    const std::optional<InputFormat> format = InputFormatNamed(parser.value(fromOption));
+    if (!format)
+        return usage(QStringLiteral("unknown input format %1").arg(parser.value(fromOption)));
+    if (parser.value(outputOption).isEmpty())
+        return usage(QStringLiteral("-o DIR is required"));
+    if (parser.positionalArguments().isEmpty())
+        return usage(QStringLiteral("no input file"));
+
+    // As if started in the directory; QDir::filePath leaves an absolute path as it is.
+    const auto inDirectory
+        = [&](const QString& path) { return directory.isEmpty() ? path : QDir(directory).filePath(path); };
+    BuildRequest request;
+    request.format = *format;
+    for (const QString& input : parser.positionalArguments())
+        request.inputs.append(inDirectory(input));
+    request.output = inDirectory(parser.value(outputOption));
+    request.name = parser.value(nameOption);
+    request.options.writeLetterIndex = !parser.isSet(noIndexOption);
+    request.options.progress = [&](const QString& note) {
+        if (io.errIsTerminal)
+            WriteText(io.err, QStringLiteral("\rbrevdict build: %1\x1b[K").arg(note));
+    };
+    const auto clearProgress = [&] {
+        if (io.errIsTerminal)
+            WriteText(io.err, QStringLiteral("\r\x1b[K"));
+    };
+    try {
+        const BuildResult built = BuildDictionary(request);
+        clearProgress();
+        WriteText(io.out,
+            QStringLiteral("built %1%2: %3 entries, article file %4 bytes%5\n")
+                .arg(QDir(request.output).filePath(QStringLiteral("brev")),
+                    built.title.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(built.title))
+                .arg(built.summary.entries)
+                .arg(built.summary.articleFileBytes)
+                .arg(request.options.writeLetterIndex ? QStringLiteral(", with letter index") : QString()));
+        return ExitOk;
+    } catch (const Exception& e) {
+        clearProgress();
+        WriteText(io.err, QStringLiteral("brevdict build: %1\n").arg(e.Message()));
+        return ExitFailure;
+    }
+}
+
+} // namespace brev::cli

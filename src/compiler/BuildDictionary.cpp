@@ -1,0 +1,58 @@
+#include "BuildDictionary.h"
+
+#include "DictdImporter.h"
+#include "DslImporter.h"
+#include "StarDictImporter.h"
+#include "TsvImporter.h"
+
+namespace brev {
+
+std::optional<InputFormat> InputFormatNamed(QStringView name)
+{
+    if (name == u"tsv")
+        return InputFormat::Tsv;
+    if (name == u"dsl")
+        return InputFormat::Dsl;
+    if (name == u"stardict")
+        return InputFormat::StarDict;
+    if (name == u"dictd")
+        return InputFormat::Dictd;
+    return std::nullopt;
+}
+
+BuildResult BuildDictionary(const BuildRequest& request)
+{
+    const auto progress = [&](const QString& note) {
+        if (request.options.progress)
+            request.options.progress(note);
+    };
+    DictionaryBuilder builder;
+    builder.SetAddProgress(request.options.progress);
+    BuildResult result;
+    for (const QString& input : request.inputs) {
+        progress(QStringLiteral("reading %1").arg(input));
+        QString found;
+        switch (request.format) {
+        case InputFormat::Tsv:
+            ImportTsv(input, builder);
+            break;
+        case InputFormat::Dsl:
+            found = ImportDsl(input, builder);
+            break;
+        case InputFormat::StarDict:
+            found = ImportStarDict(input, builder);
+            break;
+        case InputFormat::Dictd:
+            ImportDictd(input, builder);
+            break;
+        }
+        if (result.title.isEmpty())
+            result.title = found;
+    }
+    if (!request.name.isEmpty())
+        result.title = request.name;
+    result.summary = builder.Write(request.output, request.options);
+    return result;
+}
+
+} // namespace brev

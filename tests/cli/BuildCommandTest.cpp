@@ -1,0 +1,175 @@
+#include "cli/Brevdict.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace brev {
+namespace {
+
+struct Result {
+    int exit;
+    QString out;
+    QString err;
+};
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write test file");
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// In process, with stderr taken for a terminal or not.
+Result RunInProcess(const QStringList& args, bool errIsTerminal = false)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int exit = cli::Run(args, { out, err, false, errIsTerminal });
+    return { exit, QString::fromStdString(out.str()), QString::fromStdString(err.str()) };
+}
+
+// The real tool, as a user runs it.
+Result Brevdict(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(BREVDICT_PATH), args);
+    p.waitForFinished(60000);
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
+}
+
+QStringList Args(std::initializer_list<const char*> args)
+{
+    QStringList out;
+    for (const char* a : args)
+        out.append(QString::fromUtf8(a));
+    return out;
+}
+
+TEST(BuildCommand, BadUsageShowsTheUsage)
+{
+    const QStringList cases[] = {
+        Args({ "build" }),
+        Args({ "build", "-o", "x", "in.tsv" }),
+        Args({ "build", "--from", "csv", "-o", "x", "in" }),
+        Args({ "build", "--from", "tsv", "in.tsv" }),
+        Args({ "build", "--from", "tsv", "-o", "x" }),
+        Args({ "build", "--from", "tsv", "-o", "x", "--zip", "in" }),
+        Args({ "build", "--from", "tsv", "in", "-o" }),
+        Args({ "build", "--from" }),
+    };
+    for (const QStringList& args : cases) {
+        const Result r = RunInProcess(args);
+        EXPECT_EQ(r.exit, cli::ExitUsage) << args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("brevdict build: "))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("usage: brevdict build --from"))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    const Result help = RunInProcess(Args({ "build", "--help" }));
+    EXPECT_EQ(help.exit, cli::ExitOk);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("usage: brevdict build --from")));
+}
+
+// -C DIR: relative inputs and output are taken in DIR, and the process stays where it was.
+TEST(BuildCommand, TakesRelativePathsInTheDirectoryOfDashC)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("src"));
+    WriteBytes(dir.filePath(QStringLiteral("src/in.tsv")), "слово\tединица речи\n");
+    // After --, an input may begin with a hyphen.
+    WriteBytes(dir.filePath(QStringLiteral("-more.tsv")), "дом\tздание\n");
+    const QString before = QDir::currentPath();
+    const Result built = RunInProcess({ QStringLiteral("-C"), dir.path(), QStringLiteral("build"),
+        QStringLiteral("--from"), QStringLiteral("tsv"), QStringLiteral("src/in.tsv"), QStringLiteral("-o"),
+        QStringLiteral("out"), QStringLiteral("--no-index"), QStringLiteral("--"), QStringLiteral("-more.tsv") });
+    ASSERT_EQ(built.exit, cli::ExitOk) << built.err.toStdString();
+    EXPECT_EQ(QDir::currentPath(), before);
+    EXPECT_EQ(built.out,
+        QStringLiteral("built %1: 2 entries, article file %2 bytes\n")
+            .arg(dir.filePath(QStringLiteral("out/brev")))
+            .arg(ReadBytes(dir.filePath(QStringLiteral("out/brev/brev.uvs"))).size()));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out/brev/brev.dvc"))));
+
+    const Result listed
+        = RunInProcess({ QStringLiteral("-C"), dir.filePath(QStringLiteral("out")), QStringLiteral("list") });
+    EXPECT_EQ(listed.out, QStringLiteral("0\tДОМ\n1\tСЛОВО\n"));
+    EXPECT_EQ(QDir::currentPath(), before);
+
+    const Result missing = RunInProcess({ QStringLiteral("-C"), dir.filePath(QStringLiteral("nowhere")),
+        QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), QStringLiteral("in.tsv"),
+        QStringLiteral("-o"), QStringLiteral("out") });
+    EXPECT_EQ(missing.exit, cli::ExitFailure);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("not a directory"))) << missing.err.toStdString();
+}
+
+// On a terminal the progress goes to stderr and is wiped before the summary; elsewhere stderr
+// stays empty.
+TEST(BuildCommand, ProgressOnlyWhenStderrIsATerminal)
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in.tsv"));
+    WriteBytes(input, "слово\tединица речи\n");
+    const QStringList args = { QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), input,
+        QStringLiteral("-o"), dir.filePath(QStringLiteral("out")) };
+    const Result terminal = RunInProcess(args, true);
+    ASSERT_EQ(terminal.exit, cli::ExitOk);
+    EXPECT_TRUE(terminal.err.startsWith(QStringLiteral("\rbrevdict build: reading %1\x1b[K").arg(input)))
+        << terminal.err.toStdString();
+    EXPECT_TRUE(terminal.err.endsWith(QStringLiteral("\r\x1b[K")));
+    EXPECT_TRUE(RunInProcess(args, false).err.isEmpty());
+}
+
+TEST(BuildCommand, BuildsChecksAndLooksUpEndToEnd)
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in.tsv"));
+    WriteBytes(input, "слово\tединица речи\nёж\tзверь\n-то\tчастица\n");
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Result built = Brevdict({ QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), input,
+        QStringLiteral("-o"), out, QStringLiteral("--name"), QStringLiteral("Проба") });
+    ASSERT_EQ(built.exit, 0) << built.err.toStdString();
+    EXPECT_TRUE(built.out.contains(QStringLiteral("3 entries"))) << built.out.toStdString();
+    EXPECT_TRUE(built.out.contains(QStringLiteral("Проба")));
+    EXPECT_TRUE(built.err.isEmpty()) << "progress only on a terminal: " << built.err.toStdString();
+    EXPECT_EQ(Brevdict({ QStringLiteral("-C"), out, QStringLiteral("check") }).exit, 0);
+    const Result lookup = Brevdict({ QStringLiteral("-C"), out, QStringLiteral("lookup"), QStringLiteral("Ёж") });
+    EXPECT_EQ(lookup.exit, 0);
+    EXPECT_EQ(lookup.out, QStringLiteral("ёж зверь\n"));
+    EXPECT_TRUE(Brevdict({ QStringLiteral("--help") }).out.contains(QStringLiteral("build --from")));
+}
+
+TEST(BuildCommand, BadInputFailsNamingTheLineAndChangesNothing)
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in.tsv"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    WriteBytes(input, "слово\tединица речи\n");
+    ASSERT_EQ(Brevdict({ QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), input,
+                           QStringLiteral("-o"), out })
+                  .exit,
+        0);
+    const QByteArray before = ReadBytes(out + QStringLiteral("/brev/brev.ogl"));
+
+    WriteBytes(input, "новое\tслово\nплохо без табуляции\n");
+    const Result r = Brevdict(
+        { QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), input, QStringLiteral("-o"), out });
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_EQ(r.err, QStringLiteral("brevdict build: %1:2: no tab between headword and article\n").arg(input));
+    EXPECT_EQ(ReadBytes(out + QStringLiteral("/brev/brev.ogl")), before);
+    EXPECT_EQ(QDir(out + QStringLiteral("/brev")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+} // namespace
+} // namespace brev
