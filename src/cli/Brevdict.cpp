@@ -88,7 +88,7 @@ int Lookup(const QString& root, const QString& text, Streams io)
         return ExitNoMatch;
     const QStringView asGiven = TrimControl(text);
     if (found->form != asGiven)
-        Write(io.err, QStringLiteral("lookup: «%1» → «%2»\n").arg(asGiven, found->form));
+        WriteText(io.err, QStringLiteral("lookup: «%1» → «%2»\n").arg(asGiven, found->form));
     const qint32 index = found->index;
     const QString article = d.ReadArticle(index);
     // The headword is the article's first code units, as the viewer bolds them; mark it with
