@@ -1,5 +1,6 @@
 #include "Brevdict.h"
 
+#include "InstallDict.h"
 #include "PlainText.h"
 #include "compiler/BuildCommand.h"
 #include "dictionary/ArticlePage.h"
@@ -135,6 +136,8 @@ QString UsageText()
         "  check           validate the dictionary files (exit 1 on any problem)\n"
         "  build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT]\n"
         "                  build a dictionary (exit 2 on bad input; build --help for more)\n"
+        "  install-dict [--yes] DIR\n"
+        "                  put the dictionary built in DIR where the desktop menu entry opens it\n"
         "\n"
         "  -C DIR          run as if started in DIR; the dictionary is DIR/brev/brev.*\n"
         "  --help          this text\n"
@@ -172,6 +175,13 @@ int Run(const QStringList& args, Streams io)
             return ExitFailure;
         }
         return RunBuild(rest, io.out, io.err);
+    }
+    if (command == u"install-dict") {
+        if (!directory.isEmpty() && !QDir::setCurrent(directory)) {
+            Write(io.err, QStringLiteral("brevdict: cannot change to directory %1\n").arg(directory));
+            return ExitFailure;
+        }
+        return RunInstallDict(rest, io);
     }
 
     // Each command with the number of arguments it takes.
