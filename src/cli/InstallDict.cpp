@@ -58,13 +58,16 @@ void OpenOnce(const QString& root)
     d.CloseArticleFile();
 }
 
+// The launcher's link: to the sample installed beside this program, or, left dangling, to a
+// sample installed elsewhere before (the launcher renews such a link itself).
 bool IsLinkToSample(const QFileInfo& target, const QString& sample)
 {
-    if (!target.isSymLink() || sample.isEmpty())
+    if (!target.isSymLink())
         return false;
     const QString canonicalSample = QFileInfo(sample).canonicalFilePath();
-    return (!canonicalSample.isEmpty() && target.canonicalFilePath() == canonicalSample)
-        || QDir::cleanPath(target.symLinkTarget()) == QDir::cleanPath(QFileInfo(sample).absoluteFilePath());
+    if (!canonicalSample.isEmpty() && target.canonicalFilePath() == canonicalSample)
+        return true;
+    return !target.exists() && QDir::cleanPath(target.symLinkTarget()).endsWith(QStringLiteral("/brev/sample/brev"));
 }
 
 } // namespace

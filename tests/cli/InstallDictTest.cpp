@@ -94,13 +94,17 @@ TEST_F(InstallDict, CopiesTheThreeFilesIntoANewDataFolder)
 
 TEST_F(InstallDict, TheLauncherLinkToTheSampleIsReplacedWithoutAsking)
 {
-    QDir().mkpath(dataFolder_);
-    ASSERT_TRUE(QFile::link(SampleBrev(), Target()));
-    const Result r = Install(built_.Root(), false, false);
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.asked, 0);
-    EXPECT_FALSE(QFileInfo(Target()).isSymLink());
-    EXPECT_EQ(Installed(QStringLiteral(".ogl")), built_.ReadFile(QStringLiteral("brev/brev.ogl")));
+    // The sample installed here, and one installed elsewhere before that is gone now.
+    for (const QString& link : { SampleBrev(), QStringLiteral("/opt/old/share/brev/sample/brev") }) {
+        QDir(dataFolder_).removeRecursively();
+        QDir().mkpath(dataFolder_);
+        ASSERT_TRUE(QFile::link(link, Target()));
+        const Result r = Install(built_.Root(), false, false);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.asked, 0) << link.toStdString();
+        EXPECT_FALSE(QFileInfo(Target()).isSymLink());
+        EXPECT_EQ(Installed(QStringLiteral(".ogl")), built_.ReadFile(QStringLiteral("brev/brev.ogl")));
+    }
     // The sample itself is untouched.
     EXPECT_TRUE(QFileInfo::exists(SampleBrev() + QStringLiteral("/brev.ogl")));
     EXPECT_TRUE(QFileInfo::exists(SampleBrev() + QStringLiteral("/brev.uvs")));
@@ -150,6 +154,12 @@ TEST_F(InstallDict, TheUsersOwnDictionaryIsReplacedOnlyOnAYes)
     EXPECT_EQ(yes.asked, 1);
     EXPECT_FALSE(QFileInfo(Target()).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(elsewhere.Path(QStringLiteral("brev/brev.ogl"))));
+
+    // So is one that leads nowhere for now (a stick that is not plugged in).
+    QDir(Target()).removeRecursively();
+    ASSERT_TRUE(QFile::link(QStringLiteral("/media/stick/brev"), Target()));
+    EXPECT_EQ(Install(built_.Root()).code, 1);
+    EXPECT_TRUE(QFileInfo(Target()).isSymLink());
 }
 
 TEST_F(InstallDict, ABrokenSourceChangesNothing)

@@ -95,6 +95,12 @@ launch XDG_DATA_HOME="$scratch/lost" >/dev/null
 ln -s /opt/old/share/brev/sample/brev "$scratch/moved/brev/brev"
 launch XDG_DATA_HOME="$scratch/moved" >/dev/null
 [ "$(readlink "$scratch/moved/brev/brev")" = "$sample" ] || fail "a dangling sample link was not renewed"
+# Without the sample a dictionary of the user's own still opens.
+mkdir -p "$scratch/bare/bin"
+cp "$usr/bin/brev" "$usr/bin/brev-launch" "$scratch/bare/bin/"
+out=$(env -i PATH=/usr/bin:/bin HOME="$scratch/home" XDG_DATA_HOME="$scratch/own" "$scratch/bare/bin/brev-launch" --version) ||
+    fail "brev-launch stopped without the sample"
+[ "$out" = "brev $version" ] || fail "brev-launch without the sample: $out"
 # A data folder that cannot be made stops the launcher with an error, and brev is not started.
 touch "$scratch/file"
 if launch XDG_DATA_HOME="$scratch/file" >/dev/null 2>&1; then fail "brev-launch went on without a data folder"; fi
