@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "brev/Version.h"
 #include "ui/ArticleView.h"
 #include "ui/MainForm.h"
@@ -5,18 +6,15 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <cstring>
+#include <iostream>
+#include <optional>
 #include <unistd.h>
 
 int main(int argc, char** argv)
 {
-    // Answered before Qt WebEngine or a display is touched, so it works anywhere.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("brev %s\n", brev::Version);
-            return 0;
-        }
-    }
+    // Answered before Qt WebEngine or a display is touched, so --help and --version work anywhere.
+    if (const std::optional<int> done = brev::app::HandleArguments(argc, argv, std::cout, std::cerr))
+        return *done;
     // Qt WebEngine's sandbox cannot run as root; only then is it turned off.
     if (::geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -1,6 +1,7 @@
 #include "Brevdict.h"
 
 #include "BuildCommand.h"
+#include "InstallDict.h"
 #include "PlainText.h"
 #include "brev/Version.h"
 #include "dictionary/ArticlePage.h"
@@ -142,6 +143,8 @@ QString UsageText()
         "  check           validate the dictionary files (exit 1 on any problem)\n"
         "  build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT]\n"
         "                  build a dictionary (exit 2 on bad input; build --help for more)\n"
+        "  install-dict [--yes] DIR\n"
+        "                  put the dictionary built in DIR where the desktop menu entry opens it\n"
         "\n"
         "  -C DIR          run as if started in DIR; the dictionary is DIR/brev/brev.*\n"
         "  --help          this text\n"
@@ -197,6 +200,8 @@ int Run(const QStringList& args, Streams io)
     };
     if (command == u"build")
         return directoryMissing() ? ExitFailure : RunBuild(rest, directory, io);
+    if (command == u"install-dict")
+        return directoryMissing() ? ExitFailure : RunInstallDict(rest, directory, io);
 
     // Each command with the number of arguments it takes.
     struct Command {
