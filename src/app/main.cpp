@@ -1,12 +1,13 @@
 #include "brev/Version.h"
 #include "ui/ArticleView.h"
 #include "ui/MainForm.h"
+#include "ui/ProgramIcon.h"
+#include "ui/WebEngineEnvironment.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -17,17 +18,16 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    // Qt WebEngine's sandbox cannot run as root; only then is it turned off.
-    if (::geteuid() == 0) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The article view's engine: software compositing, quiet, and without its sandbox as root,
+    // where it cannot run.
+    if (brev::ui::PrepareWebEngineEnvironment())
         std::fputs("brev: running as root, so the article view runs without its sandbox\n", stderr);
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setApplicationName(QStringLiteral("brev"));
     QCoreApplication::setApplicationVersion(QLatin1String(brev::Version));
     QGuiApplication::setDesktopFileName(QStringLiteral("brev"));
     brev::ui::ArticleView::RegisterScheme();
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(brev::ui::ProgramIcon()); // the message boxes' too
     brev::ui::TForm1 Form1;
     Form1.show();
     return app.exec();

@@ -1,6 +1,7 @@
 #include "FormAbout.h"
 
 #include "ErrorReporter.h"
+#include "ProgramIcon.h"
 #include "UrlOpener.h"
 #include "brev/Version.h"
 
@@ -56,6 +57,7 @@ TAbout1::TAbout1(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("О программе"));
+    setWindowIcon(ProgramIcon());
     // Arial where it is installed; Liberation Sans has the same metrics.
     QFont font;
     font.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans") });

@@ -8,6 +8,7 @@
 #include "KeyboardLayout.h"
 #include "LookupText.h"
 #include "MouseHook.h"
+#include "ProgramIcon.h"
 #include "SearchBox.h"
 #include "TextCompare.h"
 #include "WordGrid.h"
@@ -25,7 +26,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -61,6 +61,7 @@ TForm1::~TForm1() = default;
 void TForm1::BuildLayout()
 {
     setWindowTitle(QStringLiteral("Электронный словарь "));
+    setWindowIcon(ProgramIcon());
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8));
     move(183, 115);
     resize(DesignedClientWidth, DesignedClientHeight);
@@ -171,11 +172,28 @@ void TForm1::BuildLayout()
     ComboBox1->OnMouseEnter = [this] { Guarded([this] { ComboBox1MouseEnter(); }); };
 }
 
-void TForm1::showEvent(QShowEvent* event)
+void TForm1::setVisible(bool visible)
 {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (visible && !startUpRan_) {
+        startUpRan_ = true;
+        LayOutOffScreen();
         Guarded([this] { FormShow(); });
+        if (terminated_)
+            return;
+    }
+    QWidget::setVisible(visible);
+}
+
+void TForm1::LayOutOffScreen()
+{
+    // A show that stays off the screen gives every control its real size, which the list's first
+    // fill depends on; hidden again at once, so that start-up runs with nothing of the window mapped
+    // (the article view's engine may recreate the window's native surface while it starts, and
+    // would map a window that counts as visible).
+    setAttribute(Qt::WA_DontShowOnScreen);
+    QWidget::setVisible(true);
+    QWidget::setVisible(false);
+    setAttribute(Qt::WA_DontShowOnScreen, false);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

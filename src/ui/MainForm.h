@@ -21,8 +21,8 @@ class WordGrid;
 
 // The main window: the search box and the word list on the left, the article on the right.
 // Its controls keep the names of the window's design, its handlers the names of the events they
-// answer. Start-up runs when the window is first shown; paths are relative to the current
-// directory.
+// answer. Start-up runs as the window is first shown, before it reaches the screen; paths are
+// relative to the current directory.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -49,7 +49,9 @@ public:
     ArticleView* Emb = nullptr;
     QFrame* RightPanel = nullptr;
 
-    // Start-up and shutdown.
+    // Start-up and shutdown. The first show runs FormShow before the window is mapped: a message it
+    // raises comes first, and a start-up that ends the program never shows the window.
+    void setVisible(bool visible) override;
     void FormShow();
     void FormClose();
 
@@ -88,11 +90,11 @@ public:
     static QString HistoryPath() { return QStringLiteral("CFiles/history.trv"); }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildLayout();
+    void LayOutOffScreen();
     void AttachSelectCell();
     void DetachSelectCell();
     void CentringMoves(qint32 target, qint32 half);
@@ -106,6 +108,7 @@ private:
     MouseHook* mouseHook_ = nullptr;
     // Start-up got as far as loading the history: only then may it be written back.
     bool historyLoaded_ = false;
+    bool startUpRan_ = false;
     bool terminated_ = false;
 };
 
