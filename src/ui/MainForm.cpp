@@ -26,6 +26,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -176,7 +177,7 @@ void TForm1::setVisible(bool visible)
 {
     if (visible && !startUpRan_) {
         startUpRan_ = true;
-        LayOutOffScreen();
+        LayOutHidden();
         Guarded([this] { FormShow(); });
         if (terminated_)
             return;
@@ -184,16 +185,35 @@ void TForm1::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
-void TForm1::LayOutOffScreen()
+namespace {
+
+// What a show does to lay a widget out, parents first: the layout set to the widget's size, then
+// the resize that its own layout (or a splitter or a scroll area) acts on, then the children.
+void LayOut(QWidget* widget)
 {
-    // A show that stays off the screen gives every control its real size, which the list's first
-    // fill depends on; hidden again at once, so that start-up runs with nothing of the window mapped
-    // (the article view's engine may recreate the window's native surface while it starts, and
-    // would map a window that counts as visible).
-    setAttribute(Qt::WA_DontShowOnScreen);
-    QWidget::setVisible(true);
-    QWidget::setVisible(false);
-    setAttribute(Qt::WA_DontShowOnScreen, false);
+    if (QLayout* layout = widget->layout())
+        layout->activate();
+    if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+        widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent resize(widget->size(), QSize());
+        QCoreApplication::sendEvent(widget, &resize);
+    }
+    for (QObject* child : widget->children()) {
+        auto* childWidget = qobject_cast<QWidget*>(child);
+        if (childWidget && !childWidget->isWindow() && !childWidget->isHidden())
+            LayOut(childWidget);
+    }
+}
+
+} // namespace
+
+void TForm1::LayOutHidden()
+{
+    // Start-up runs before the window exists on the screen (nothing of it is created, so nothing
+    // can map it while start-up waits for the article view), yet the list's first fill needs the
+    // controls' real sizes.
+    ensurePolished();
+    LayOut(this);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -94,7 +94,7 @@ protected:
 
 private:
     void BuildLayout();
-    void LayOutOffScreen();
+    void LayOutHidden();
     void AttachSelectCell();
     void DetachSelectCell();
     void CentringMoves(qint32 target, qint32 half);

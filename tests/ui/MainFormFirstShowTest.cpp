@@ -157,6 +157,9 @@ TEST_F(FirstShowTest, TheWindowReachesTheScreenWithStartUpDoneAndItsRealSize)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         EXPECT_EQ(seen, QStringList { QStringLiteral("window") }) << seen.join(u'\n').toStdString();
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Толковый словарь Ведарова"));
+        // The designed place is the frame's, as when the window is shown without a start-up first.
+        EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(183, 115))
+            << form->geometry().x() << ',' << form->geometry().y();
         // The list was filled for the grid's laid-out height: before the layout the grid is too
         // small for the indexed fill, which then leaves the list empty.
         const auto* grid = form->findChild<WordGrid*>(QStringLiteral("StringGrid1"));
