@@ -1,6 +1,7 @@
 #include "FormAbout.h"
 
 #include "ErrorReporter.h"
+#include "ProgramIcon.h"
 #include "UrlOpener.h"
 #include "brev/Version.h"
 
@@ -56,6 +57,7 @@ TAbout1::TAbout1(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("О программе"));
+    setWindowIcon(ProgramIcon());
     // Arial where it is installed; Liberation Sans has the same metrics.
     QFont font;
     font.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans") });
@@ -124,7 +126,10 @@ void CentreOver(QWidget& box, const QWidget& owner)
         placed.moveLeft(std::max(free.left(), std::min(placed.left(), free.right() + 1 - placed.width())));
         placed.moveTop(std::max(free.top(), std::min(placed.top(), free.bottom() + 1 - placed.height())));
     }
-    box.move(placed.topLeft()); // a window's position is that of its frame
+    // Placed by its client area: the box's window exists already, and a move() of a window whose
+    // frame is not known yet would put the client where the frame should go (under a window
+    // manager, a title bar too high).
+    box.setGeometry(QRect(placed.topLeft() + QPoint(frame.left(), frame.top()), box.size()));
 }
 
 } // namespace

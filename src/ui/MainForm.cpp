@@ -8,6 +8,7 @@
 #include "KeyboardLayout.h"
 #include "LookupText.h"
 #include "MouseHook.h"
+#include "ProgramIcon.h"
 #include "SearchBox.h"
 #include "SelectCellDetached.h"
 #include "TextCompare.h"
@@ -27,7 +28,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QShowEvent>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -62,6 +63,7 @@ TForm1::~TForm1() = default;
 void TForm1::BuildLayout()
 {
     setWindowTitle(QStringLiteral("Электронный словарь "));
+    setWindowIcon(ProgramIcon());
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8));
     move(183, 115);
     resize(DesignedClientWidth, DesignedClientHeight);
@@ -173,11 +175,47 @@ void TForm1::BuildLayout()
     ComboBox1->OnMouseEnter = [this] { Guarded([this] { ComboBox1MouseEnter(); }); };
 }
 
-void TForm1::showEvent(QShowEvent* event)
+void TForm1::setVisible(bool visible)
 {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (visible && !startUpRan_) {
+        startUpRan_ = true;
+        LayOutHidden();
         Guarded([this] { FormShow(); });
+        if (terminated_)
+            return;
+    }
+    QWidget::setVisible(visible);
+}
+
+namespace {
+
+// What a show does to lay a widget out, parents first: the layout set to the widget's size, then
+// the resize that its own layout (or a splitter or a scroll area) acts on, then the children.
+void LayOut(QWidget* widget)
+{
+    if (QLayout* layout = widget->layout())
+        layout->activate();
+    if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+        widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent resize(widget->size(), QSize());
+        QCoreApplication::sendEvent(widget, &resize);
+    }
+    for (QObject* child : widget->children()) {
+        auto* childWidget = qobject_cast<QWidget*>(child);
+        if (childWidget && !childWidget->isWindow() && !childWidget->isHidden())
+            LayOut(childWidget);
+    }
+}
+
+} // namespace
+
+void TForm1::LayOutHidden()
+{
+    // Start-up runs before the window exists on the screen (nothing of it is created, so nothing
+    // can map it while start-up waits for the article view), yet the list's first fill needs the
+    // controls' real sizes.
+    ensurePolished();
+    LayOut(this);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

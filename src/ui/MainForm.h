@@ -29,8 +29,8 @@ class WordGrid;
 
 // The main window: the search box and the word list on the left, the article on the right.
 // Its controls keep the names of the window's design (they are also their object names), its
-// handlers the names of the events they answer. Start-up runs when the window is first shown;
-// paths are relative to the current directory.
+// handlers the names of the events they answer. Start-up runs as the window is first shown, before it reaches the
+// screen; paths are relative to the current directory.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -59,8 +59,11 @@ public:
     bool IndexedMode() const { return Dict.IndexedMode; }
     bool ArticleFileOpen() const { return Dict.ArticleFileOpen(); }
 
+    // The first show runs FormShow before the window is mapped: a message it raises comes first,
+    // and a start-up that ends the program never shows the window.
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -88,6 +91,7 @@ private:
     void SpeedButtonHelpClick();
 
     void BuildLayout();
+    void LayOutHidden();
     void CentringMoves(qint32 target, qint32 half);
     void CaretToEnd();
     void SaveHistory();
@@ -126,6 +130,7 @@ private:
     std::unique_ptr<WordForms> wordForms_;
     // Start-up got as far as loading the history: only then may it be written back.
     bool historyLoaded_ = false;
+    bool startUpRan_ = false;
     bool terminated_ = false;
 };
 
