@@ -45,8 +45,11 @@ QString Dictionary::DataPath(const QString& extension) const
 
 void Dictionary::LoadWordList()
 {
-    WordList.LoadFromFile(WordListPath());
-    WordList.NameValueSeparator = kSeparator;
+    // Split at the separator while the lines are made; a load that fails leaves the list as it was.
+    StringList loaded;
+    loaded.SetNameValueSeparator(kSeparator);
+    loaded.LoadFromFile(WordListPath());
+    WordList = std::move(loaded);
 }
 
 void Dictionary::OpenArticleFile()
@@ -191,13 +194,7 @@ std::optional<qint32> Dictionary::FindHeadword(QStringView text) const
     const std::optional<LetterRange> range = RangeFor(T);
     if (!range || range->Last < range->First)
         return std::nullopt;
-    for (qint32 i = range->First;; ++i) {
-        if (Headword(i).startsWith(T, Qt::CaseSensitive))
-            return i;
-        if (i == range->Last)
-            break;
-    }
-    return std::nullopt;
+    return WordList.FindNamePrefix(T, range->First, range->Last);
 }
 
 } // namespace brev

@@ -55,7 +55,7 @@ protected:
         for (int s = 0; s < 59; ++s)
             lines << QStringLiteral("%1‰%2").arg(headword).arg(2 * s + 2);
         d.WordList.SetText(lines.join(u'\n'));
-        d.WordList.NameValueSeparator = QChar(0x2030);
+        d.WordList.SetNameValueSeparator(QChar(0x2030));
         d.LetterIndex.OtherRange = { 0, 0 };
         for (int k = 0; k < 26; ++k)
             d.LetterIndex.LatinRanges[k] = { 1 + k, 1 + k };
