@@ -1,14 +1,16 @@
 #include "Brevdict.h"
 
-#include <QCoreApplication>
+#include <QStringList>
 
 #include <iostream>
 #include <unistd.h>
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
+    // No application object: no command needs one, and making it costs a few milliseconds of a
+    // lookup that is over in twenty. Arguments are UTF-8 on every Unix Qt supports.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     return brev::cli::Run(args, { std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1 });
 }
