@@ -45,11 +45,17 @@ QString Dictionary::DataPath(const QString& extension) const
 
 void Dictionary::LoadWordList()
 {
-    // Split at the separator while the lines are made; a load that fails leaves the list as it was.
+    // A load that fails leaves the list as it was.
+    WordList = ReadWordList();
+}
+
+StringList Dictionary::ReadWordList() const
+{
+    // The separator is known before the lines are made, so they are split at it in the same pass.
     StringList loaded;
     loaded.SetNameValueSeparator(kSeparator);
     loaded.LoadFromFile(WordListPath());
-    WordList = std::move(loaded);
+    return loaded;
 }
 
 void Dictionary::OpenArticleFile()
