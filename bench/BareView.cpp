@@ -1,10 +1,13 @@
 // The least a viewer of one page must do: a bare QWebEngineView in a window showing a page
 // (argument 1, a file of HTML); a key press shows a second page (argument 2). The benchmark's
-// yardstick for start-up, memory and typing.
+// yardstick for start-up, memory and typing. With --blank-first it shows an empty page first and
+// the page once that has loaded, as the viewer's start-up must.
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QWebEngineView>
+
+#include <utility>
 
 namespace {
 
@@ -45,7 +48,16 @@ int main(int argc, char** argv)
     KeyFilter filter(&view, ReadPage(argv[2]));
     app.installEventFilter(&filter);
     view.resize(800, 600);
-    view.setHtml(ReadPage(argv[1]));
+    const QString page = ReadPage(argv[1]);
+    if (argc > 3 && qstrcmp(argv[3], "--blank-first") == 0) {
+        QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&view, page, done = false]() mutable {
+            if (!std::exchange(done, true))
+                view.setHtml(page);
+        });
+        view.setHtml(QString());
+    } else {
+        view.setHtml(page);
+    }
     view.show();
     return app.exec();
 }

@@ -48,16 +48,21 @@ class Bench:
 
     def lookup_row(self):
         env = dict(os.environ, HOME=self.home)
-        brev_cpu, sdcv_cpu = [], []
+        brev_cpu, sdcv_cpu, usage_cpu = [], [], []
         stardict = os.path.join(self.data, "mueller7-stardict")
         for _ in range(self.a.rounds):
             for word in LOOKUP_WORDS:
+                # The floor of any brevdict command: load Qt, print the usage, exit.
+                usage_cpu.append(cpu_seconds([self.brevdict], env=env))
                 brev_cpu.append(cpu_seconds([self.brevdict, "-C", os.path.join(self.data, "mueller7"), "lookup", word],
                                             env=env))
                 sdcv_cpu.append(cpu_seconds(["sdcv", "-n", "-e", "--data-dir", stardict, word], env=env))
         b, s = median(brev_cpu), median(sdcv_cpu)
         self.add("`brevdict lookup WORD`, one process per lookup, vs `sdcv` (CPU)", b / s, 0.5,
                  f"{b * 1e3:.1f} ms CPU vs {s * 1e3:.1f}")
+        u = median(usage_cpu)
+        self.notes.append(f"floor of a lookup: `brevdict` printing its usage takes {u * 1e3:.1f} ms CPU, "
+                          f"{u / s:.2f}x sdcv's whole lookup")
 
     def store_rows(self):
         out = subprocess.run(
@@ -191,6 +196,8 @@ class Bench:
                 keep((mode, "brev million"), run([self.brev], env, million, paint=brev_pane))
                 keep((mode, "bare million"), run([self.bare, pages["million"], pages["million"]], env, self.home,
                                                  paint=bare_pane))
+                keep((mode, "bare blank first"), run([self.bare, pages["million"], pages["million"], "--blank-first"],
+                                                     env, self.home, paint=bare_pane))
                 keep((mode, "brev typed"), run([self.brev], env, flat, paint=brev_pane, typed=True,
                                                 focus=search_box))
                 keep((mode, "bare typed"), run([self.bare, pages["million"], pages["typed"]], env, self.home,
@@ -219,6 +226,10 @@ class Bench:
             sp, vp = m((mode, "brev million"), "painted"), m((mode, "bare million"), "painted")
             self.add("start-up to first article painted, 1M indexed, vs the bare view" + suffix, ratio(sp, vp), 1.15,
                      ms(sp, vp))
+            bf = m((mode, "bare blank first"), "painted")
+            self.notes.append(f"floor{suffix}: the bare view showing a blank page first paints the page in "
+                              f"{ratio(bf, vp):.2f}x its own time and {ratio(bf, gd_map):.2f}x GoldenDict's mapping"
+                              if bf and vp and gd_map else f"floor{suffix}: blank page first not measured")
             tp, vt = m((mode, "brev typed"), "typed"), m((mode, "bare typed"), "typed")
             self.add("typed letter -> article painted, 1M unindexed, vs showing that page alone" + suffix,
                      ratio(tp, vt), 1.2, ms(tp, vt))
