@@ -40,8 +40,17 @@ QString Dictionary::DataPath(QLatin1String extension) const
 
 void Dictionary::LoadWordList()
 {
-    WordList.LoadFromFile(WordListPath());
-    WordList.NameValueSeparator = WordListSeparator;
+    // A load that fails leaves the list as it was.
+    WordList = ReadWordList();
+}
+
+StringList Dictionary::ReadWordList() const
+{
+    // The separator is known before the lines are made, so they are split at it in the same pass.
+    StringList loaded;
+    loaded.SetNameValueSeparator(WordListSeparator);
+    loaded.LoadFromFile(WordListPath());
+    return loaded;
 }
 
 void Dictionary::OpenArticleFile()
@@ -175,13 +184,7 @@ std::optional<qint32> Dictionary::FindHeadword(QStringView text) const
     const std::optional<LetterRange> range = RangeFor(T);
     if (!range || range->Last < range->First)
         return std::nullopt;
-    for (qint32 i = range->First;; ++i) {
-        if (Headword(i).startsWith(T, Qt::CaseSensitive))
-            return i;
-        if (i == range->Last)
-            break;
-    }
-    return std::nullopt;
+    return WordList.FindNamePrefix(T, range->First, range->Last);
 }
 
 } // namespace brev

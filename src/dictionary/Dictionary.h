@@ -39,6 +39,8 @@ public:
 
     // Raises EFOpenError.
     void LoadWordList();
+    // The word list LoadWordList puts in place, for a caller that puts it there later.
+    StringList ReadWordList() const;
     // Raises EMMFError "Ошибка открытия файла" or Exception "Объект отображения не создан".
     void OpenArticleFile();
     bool ArticleFileOpen() const { return mappingOpen_; }

@@ -234,9 +234,19 @@ void ArticleView::OnLoadingChanged(const QWebEngineLoadingInfo& info)
 
 void ArticleView::ShowHtml(const QString& html)
 {
+    RequestHtml(html);
+    WaitForFirstDocument();
+}
+
+void ArticleView::RequestHtml(const QString& html)
+{
     pendingHtml_ = html;
     ++requestedGeneration_;
     page_->load(PageUrl(requestedGeneration_));
+}
+
+void ArticleView::WaitForFirstDocument()
+{
     if (hasDocument_)
         return;
 

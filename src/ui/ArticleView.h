@@ -36,6 +36,10 @@ public:
     // only request the page, and the newest request always wins, so two calls in a row leave
     // only the second page.
     void ShowHtml(const QString& html);
+    // ShowHtml in two halves, so that work can run between the request and the wait for the
+    // first document: the request never waits; the wait does nothing once a document exists.
+    void RequestHtml(const QString& html);
+    void WaitForFirstDocument();
 
     // The selected text of the current document, untrimmed; "" before the first document and
     // while a requested page has not replaced the old one yet (the new page has no selection).

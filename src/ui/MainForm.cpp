@@ -34,6 +34,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <exception>
+
 namespace brev::ui {
 
 namespace {
@@ -254,8 +257,21 @@ void TForm1::FormShow()
     else
         SaveHistoryFile(HistoryPath(), ComboBox1->Items());
     historyLoaded_ = true;
-    Emb->ShowHtml(QString());
-    Dict.LoadWordList();
+    // The word list loads while the renderer starts on its own processes. It takes its place
+    // after the blank page, as before, so events run by the wait see the same start-up state;
+    // a failed load is reported after the wait, as the step it belongs to.
+    Emb->RequestHtml(QString());
+    std::exception_ptr loadError;
+    StringList words;
+    try {
+        words = Dict.ReadWordList();
+    } catch (...) {
+        loadError = std::current_exception();
+    }
+    Emb->WaitForFirstDocument();
+    if (loadError)
+        std::rethrow_exception(loadError);
+    Dict.WordList = std::move(words);
     Dict.OpenArticleFile();
     if (Dict.IndexedMode) {
         ShowListWindow(0);

@@ -102,7 +102,7 @@ Reader MakeReader(QByteArray file, qint64 G, const std::vector<QString>& lines)
     Reader r { mapping.get(), std::make_unique<Dictionary>(std::move(mapping)) };
     r.dictionary->AllocGranularity = G;
     r.dictionary->WordList.SetText(WordList(lines));
-    r.dictionary->WordList.NameValueSeparator = QChar(0x2030);
+    r.dictionary->WordList.SetNameValueSeparator(QChar(0x2030));
     r.dictionary->OpenArticleFile();
     return r;
 }

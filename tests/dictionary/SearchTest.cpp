@@ -57,7 +57,7 @@ protected:
             d.LetterIndex.Slot(s) = { s, s };
         }
         d.WordList.SetText(lines.join(u'\n'));
-        d.WordList.NameValueSeparator = WordListSeparator;
+        d.WordList.SetNameValueSeparator(WordListSeparator);
     }
     // Every headword is the same, so only the range decides; RangeFor names the slot.
     int SlotFor(QStringView typed)

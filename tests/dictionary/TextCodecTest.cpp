@@ -90,7 +90,7 @@ TEST(StringList, NamesAndValuesSplitAtTheFirstSeparator)
 {
     StringList list;
     list.SetText(QStringLiteral("ДОМ‰12\nбез знака\n‰40\nДВА‰1‰2\n"));
-    list.NameValueSeparator = QChar(0x2030);
+    list.SetNameValueSeparator(QChar(0x2030));
     ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(list.Names(0), u"ДОМ");
     EXPECT_EQ(list.Values(0), u"12");

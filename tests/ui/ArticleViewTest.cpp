@@ -81,6 +81,21 @@ TEST_F(ArticleViewTest, FirstEmptyPageGivesAnEmptyDocument)
     EXPECT_EQ(view.GetSelectedText(), QString());
 }
 
+TEST_F(ArticleViewTest, ARequestReturnsAtOnceAndTheWaitBringsTheFirstDocument)
+{
+    view.RequestHtml(QStringLiteral("<p>первая</p>"));
+    EXPECT_FALSE(view.HasDocument()); // work can run here while the renderer starts
+    view.WaitForFirstDocument();
+    ASSERT_TRUE(view.HasDocument());
+    EXPECT_EQ(BodyHtml(), QStringLiteral("<p>первая</p>"));
+    // Once there is a document the wait returns at once, and a request is shown as ShowHtml's.
+    view.WaitForFirstDocument();
+    QSignalSpy shown(&view, &ArticleView::PageShown);
+    view.RequestHtml(QStringLiteral("<p>вторая</p>"));
+    ASSERT_TRUE(shown.wait(15000));
+    EXPECT_EQ(BodyHtml(), QStringLiteral("<p>вторая</p>"));
+}
+
 TEST_F(ArticleViewTest, TwoPagesInARowLeaveOnlyTheSecond)
 {
     view.ShowHtml(QString());

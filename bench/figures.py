@@ -1,0 +1,303 @@
+"""Measures every figure of the performance table and prints it: measured ratio, target, holds.
+Run through bench/run, which builds the programs, installs the peers and makes the data."""
+import argparse
+import datetime
+import json
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+import xprobe
+
+SOFTWARE = {"QT_QUICK_BACKEND": "software", "QT_XCB_GL_INTEGRATION": "none"}
+LOOKUP_WORDS = ["house", "dictionary", "run", "zebra", "apple", "table", "water"]
+
+
+def cpu_seconds(argv, cwd=None, env=None):
+    proc = subprocess.Popen(argv, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    return usage.ru_utime + usage.ru_stime
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+class Bench:
+    def __init__(self, args):
+        self.a = args
+        self.build = os.path.abspath(args.build)
+        self.data = os.path.abspath(args.data)
+        self.brevdict = os.path.join(self.build, "src/cli/brevdict")
+        self.brev = os.path.join(self.build, "src/app/brev")
+        self.bare = os.path.join(self.build, "bench/bench_bare_view")
+        self.qtwin = os.path.join(self.build, "bench/bench_qt_window")
+        self.home = tempfile.mkdtemp(prefix="brev-bench-home-")
+        self.rows = []
+        self.notes = []
+
+    # ---- command line and store ----
+
+    def lookup_row(self):
+        env = dict(os.environ, HOME=self.home)
+        brev_cpu, sdcv_cpu, usage_cpu = [], [], []
+        stardict = os.path.join(self.data, "mueller7-stardict")
+        for _ in range(self.a.rounds):
+            for word in LOOKUP_WORDS:
+                # The floor of any brevdict command: load Qt, print the usage, exit.
+                usage_cpu.append(cpu_seconds([self.brevdict], env=env))
+                brev_cpu.append(cpu_seconds([self.brevdict, "-C", os.path.join(self.data, "mueller7"), "lookup", word],
+                                            env=env))
+                sdcv_cpu.append(cpu_seconds(["sdcv", "-n", "-e", "--data-dir", stardict, word], env=env))
+        b, s = median(brev_cpu), median(sdcv_cpu)
+        self.add("`brevdict lookup WORD`, one process per lookup, vs `sdcv` (CPU)", b / s, 0.5,
+                 f"{b * 1e3:.1f} ms CPU vs {s * 1e3:.1f}")
+        u = median(usage_cpu)
+        self.notes.append(f"floor of a lookup: `brevdict` printing its usage takes {u * 1e3:.1f} ms CPU, "
+                          f"{u / s:.2f}x sdcv's whole lookup")
+
+    def store_rows(self):
+        out = subprocess.run(
+            [os.path.join(self.build, "bench/store_bench"), "--benchmark_format=json",
+             f"--benchmark_repetitions={self.a.rounds}", "--benchmark_enable_random_interleaving=true",
+             "--benchmark_filter=MapAndFindLineStarts|ReadOneUnitPerEntry|LoadWordList|FindHeadwordUnindexed/Miss"],
+            env=dict(os.environ, BREV_BENCH_MILLION=os.path.join(self.data, "million-flat")),
+            capture_output=True, text=True, check=True).stdout
+        medians = {}
+        for b in json.loads(out)["benchmarks"]:
+            if b.get("aggregate_name") == "median":
+                medians[b["run_name"]] = b["cpu_time"]
+        load, floor = medians["LoadWordList"], medians["MapAndFindLineStarts"]
+        self.add("`LoadWordList`, 1M entries, vs mapping the file and finding line starts", load / floor, 2.0,
+                 f"{load:.1f} ms vs {floor:.1f}")
+        miss, floor = medians["FindHeadwordUnindexed/Miss"], medians["ReadOneUnitPerEntry"]
+        self.add("`FindHeadword`, a miss, unindexed, 1M, vs reading one 16-bit value per entry", miss / floor, 2.5,
+                 f"{miss:.2f} ms vs {floor:.2f}")
+
+    def builder_row(self):
+        figure = "builder, 1M TSV entries, vs reading input + writing output"
+        out = subprocess.run([os.path.join(self.build, "bench/build_bench")], capture_output=True, text=True).stdout
+        runs = [float(m) for m in re.findall(r"^run \d+: .* ratio ([0-9.]+)$", out, re.M)]
+        if runs:
+            self.add(figure, median(runs), 1.5, f"{len(runs)} runs, {min(runs):.2f}–{max(runs):.2f}")
+        else:
+            self.add(figure, None, 1.5, "not measured: build_bench printed no runs")
+
+    # ---- the viewer ----
+
+    def page_file(self, folder, index, name):
+        path = os.path.join(self.home, name)
+        with open(path, "wb") as f:
+            f.write(subprocess.run([self.brevdict, "-C", folder, "page", str(index)], capture_output=True,
+                                   check=True).stdout)
+        return path
+
+    def goldendict_home(self):
+        gd = os.path.join(self.home, ".goldendict")
+        os.makedirs(gd, exist_ok=True)
+        with open(os.path.join(gd, "config"), "w") as f:
+            f.write(f"""<config>
+ <paths><path recursive="0">{self.data}/mueller7-dictd</path></paths>
+ <preferences>
+  <enableTrayIcon>0</enableTrayIcon><startToTray>0</startToTray><checkForNewReleases>0</checkForNewReleases>
+  <enableScanPopup>0</enableScanPopup><startWithScanPopupOn>0</startWithScanPopupOn>
+ </preferences>
+</config>
+""")
+
+    def gui(self):
+        display = f":{self.a.display}"
+        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+                                 "+extension", "DAMAGE"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            for _ in range(100):
+                if os.path.exists(f"/tmp/.X11-unix/X{self.a.display}"):
+                    break
+                time.sleep(0.05)
+            time.sleep(0.3)
+            subprocess.run(["setxkbmap", "-display", display, "-layout", "us,ru"], check=True)
+            probe = xprobe.Probe(display)
+            self.run_gui(probe, display)
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+
+    def run_gui(self, probe, display):
+        base_env = dict(os.environ, DISPLAY=display, HOME=self.home, QTWEBENGINE_DISABLE_SANDBOX="1",
+                        XDG_RUNTIME_DIR=self.home)
+        base_env.pop("QT_QPA_PLATFORM", None)
+        self.goldendict_home()
+        mueller, million, flat = (os.path.join(self.data, n) for n in ("mueller7", "million", "million-flat"))
+        found = subprocess.run([self.brevdict, "-C", flat, "find", "я"], capture_output=True, text=True,
+                               check=True).stdout.split("\t")[0]
+        pages = {
+            "mueller7": self.page_file(mueller, 0, "mueller7-0.html"),
+            "million": self.page_file(million, 0, "million-0.html"),
+            "typed": self.page_file(flat, int(found), "typed.html"),
+        }
+        brev_pane = lambda w: (lambda g: (int(g.width * 0.32) + 5, 15, int(g.width * 0.6), int(g.height * 0.45)))(
+            w.get_geometry())
+        # The search box, where the typing goes: left of the "?" button at the top left.
+        search_box = lambda w: (lambda g: (int(g.width * 0.1), 27))(w.get_geometry())
+        bare_pane = lambda w: (lambda g: (0, 0, g.width, min(g.height, 400)))(w.get_geometry())
+
+        def run(argv, env, cwd, paint=None, memory=False, typed=None, focus=None):
+            proc, t0 = probe.start(argv, env, cwd)
+            result = {}
+            try:
+                mapped, window = probe.wait_mapped()
+                result["mapped"] = mapped - t0
+                if paint:
+                    result["painted"] = probe.wait_painted(window, paint) - t0
+                if memory:
+                    time.sleep(max(0.0, t0 + 5 - time.monotonic()))
+                    result["distinct"], result["pss"] = xprobe.memory_of_tree(proc.pid)
+                if typed:
+                    time.sleep(1.0)
+                    if focus:
+                        probe.click(window, *focus(window))
+                    _, before = probe.dark_pixels(window, paint(window))
+                    # The Z key: я in the Russian group, which the viewer locks at start-up.
+                    t1 = probe.type_key(window, 52)
+                    result["typed"] = probe.wait_painted(window, paint, timeout=30, differs_from=before) - t1
+            except TimeoutError as e:
+                result["error"] = str(e)
+            finally:
+                xprobe.stop(proc)
+            return result
+
+        # GoldenDict indexes a dictionary on its first start; that is not what is measured.
+        warm = run(["goldendict"], base_env, self.home, memory=False)
+        time.sleep(15)
+        modes = {"as built": {}, "software compositing": SOFTWARE}
+        samples = {}
+
+        def keep(key, result):
+            for k, v in result.items():
+                samples.setdefault((key, k), []).append(v)
+
+        for r in range(self.a.rounds):
+            print(f"round {r + 1}/{self.a.rounds}", file=sys.stderr)
+            keep("goldendict", run(["goldendict"], base_env, self.home, memory=True))
+            for mode, extra in modes.items():
+                env = dict(base_env, **extra)
+                keep((mode, "qt window"), run([self.qtwin], env, self.home))
+                keep((mode, "brev mueller7"), run([self.brev], env, mueller, paint=brev_pane, memory=True))
+                keep((mode, "bare mueller7"), run([self.bare, pages["mueller7"], pages["mueller7"]], env, self.home,
+                                                  paint=bare_pane, memory=True))
+                keep((mode, "brev million"), run([self.brev], env, million, paint=brev_pane))
+                keep((mode, "bare million"), run([self.bare, pages["million"], pages["million"]], env, self.home,
+                                                 paint=bare_pane))
+                keep((mode, "bare blank first"), run([self.bare, pages["million"], pages["million"], "--blank-first"],
+                                                     env, self.home, paint=bare_pane))
+                keep((mode, "brev typed"), run([self.brev], env, flat, paint=brev_pane, typed=True,
+                                                focus=search_box))
+                keep((mode, "bare typed"), run([self.bare, pages["million"], pages["typed"]], env, self.home,
+                                               paint=bare_pane, typed=True))
+        self.samples = samples
+        m = lambda key, k: median(samples.get((key, k), []))
+        gd_map = m("goldendict", "mapped")
+        for mode in modes:
+            suffix = f" [{mode}]"
+            qt = m((mode, "qt window"), "mapped")
+            self.notes.append(f"calibration{suffix}: trivial Qt window mapped in {qt * 1e3:.0f} ms"
+                              if qt else f"calibration{suffix}: not measured")
+            bm = m((mode, "brev mueller7"), "mapped")
+            bp = m((mode, "brev mueller7"), "painted")
+            self.add("main window mapped vs GoldenDict on mueller7" + suffix, ratio(bm, gd_map), 0.8,
+                     ms(bm, gd_map))
+            self.add("first article painted vs GoldenDict's window mapped" + suffix, ratio(bp, gd_map), 1.2,
+                     ms(bp, gd_map))
+            bd, gd = m((mode, "brev mueller7"), "distinct"), m("goldendict", "distinct")
+            bpss, gpss = m((mode, "brev mueller7"), "pss"), m("goldendict", "pss")
+            self.add("memory of the process tree 5 s after start, distinct pages, vs GoldenDict" + suffix,
+                     ratio(bd, gd), 1.0, mib(bd, gd) + (f"; PSS {ratio(bpss, gpss):.2f}x" if bpss and gpss else ""))
+            vd, vpss = m((mode, "bare mueller7"), "distinct"), m((mode, "bare mueller7"), "pss")
+            self.add("the same vs a bare QWebEngineView showing the same page" + suffix, ratio(bd, vd), 1.05,
+                     mib(bd, vd) + (f"; PSS {ratio(bpss, vpss):.2f}x" if bpss and vpss else ""))
+            sp, vp = m((mode, "brev million"), "painted"), m((mode, "bare million"), "painted")
+            self.add("start-up to first article painted, 1M indexed, vs the bare view" + suffix, ratio(sp, vp), 1.15,
+                     ms(sp, vp))
+            bf = m((mode, "bare blank first"), "painted")
+            self.notes.append(f"floor{suffix}: the bare view showing a blank page first paints the page in "
+                              f"{ratio(bf, vp):.2f}x its own time and {ratio(bf, gd_map):.2f}x GoldenDict's mapping"
+                              if bf and vp and gd_map else f"floor{suffix}: blank page first not measured")
+            tp, vt = m((mode, "brev typed"), "typed"), m((mode, "bare typed"), "typed")
+            self.add("typed letter -> article painted, 1M unindexed, vs showing that page alone" + suffix,
+                     ratio(tp, vt), 1.2, ms(tp, vt))
+        errors = {key: v for (key, k), v in samples.items() if k == "error"}
+        for key, v in errors.items():
+            self.notes.append(f"{key}: {len(v)} run(s) failed: {v[0]}")
+
+    def add(self, figure, measured, target, detail):
+        self.rows.append((figure, measured, target, detail))
+
+    def print_table(self):
+        cpu = "?"
+        try:
+            with open("/proc/cpuinfo") as f:
+                cpu = next(l.split(":", 1)[1].strip() for l in f if l.startswith("model name"))
+        except (OSError, StopIteration):
+            pass
+        print(f"Measured {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC on {platform.node()}: "
+              f"{os.cpu_count()} cores, {cpu}; Xvfb without a window manager; medians of {self.a.rounds} "
+              f"interleaved runs.\n")
+        print("| figure | measured | target | holds | detail |")
+        print("|---|---|---|---|---|")
+        for figure, measured, target, detail in self.rows:
+            if measured is None:
+                print(f"| {figure} | not measured | ≤ {target}× | – | {detail} |")
+            else:
+                print(f"| {figure} | {measured:.2f}× | ≤ {target}× | {'yes' if measured <= target else 'no'} | "
+                      f"{detail} |")
+        for note in self.notes:
+            print(f"\n- {note}", end="")
+        print()
+
+
+def ratio(a, b):
+    return a / b if a and b else None
+
+
+def ms(a, b):
+    return f"{a * 1e3:.0f} ms vs {b * 1e3:.0f}" if a and b else "not measured (see notes)"
+
+
+def mib(a, b):
+    return f"{a:.0f} MiB vs {b:.0f}" if a and b else "not measured (see notes)"
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--build", required=True)
+    p.add_argument("--data", required=True)
+    p.add_argument("--rounds", type=int, default=7)
+    p.add_argument("--display", type=int, default=66)
+    p.add_argument("--only", choices=["cli", "store", "gui", "builder"], action="append")
+    args = p.parse_args()
+    bench = Bench(args)
+    try:
+        parts = args.only or ["cli", "store", "gui", "builder"]
+        if "cli" in parts:
+            bench.lookup_row()
+        if "store" in parts:
+            bench.store_rows()
+        if "gui" in parts:
+            bench.gui()
+        if "builder" in parts:
+            bench.builder_row()
+    finally:
+        bench.print_table()
+        shutil.rmtree(bench.home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
