@@ -2,12 +2,15 @@
 
 #include "BuildError.h"
 
+#include "dictionary/RegularFile.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
 #include <zlib.h>
 
 #include <limits>
+#include <unistd.h>
 
 namespace brev {
 
@@ -67,15 +70,29 @@ QByteArray Inflate(QByteArrayView in, const QString& path)
     return out;
 }
 
+// Opens an input for reading; only a regular file will do, since a FIFO or a device would make
+// the build wait forever or never end.
+void OpenInput(QFile& file, const QString& path)
+{
+    const RegularFile regular = OpenRegularFile(path);
+    if (regular.fd < 0 && regular.error == 0)
+        throw BuildError(QStringLiteral("%1: cannot open: not a regular file").arg(path));
+    if (regular.fd < 0)
+        throw BuildError(QStringLiteral("%1: cannot open: %2").arg(path, regular.ErrorText()));
+    if (!file.open(regular.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(regular.fd);
+        throw BuildError(QStringLiteral("%1: cannot open: %2").arg(path, file.errorString()));
+    }
+}
+
 } // namespace
 
 InputBytes::InputBytes(const QString& path)
     : path_(path)
     , file_(path)
 {
-    if (!file_.open(QIODevice::ReadOnly))
-        throw BuildError(QStringLiteral("%1: cannot open: %2").arg(path, file_.errorString()));
-    // Pipes and empty files are read as a stream; a mapping needs a regular file with bytes.
+    OpenInput(file_, path);
+    // Empty files are read as a stream; a mapping needs bytes.
     const qint64 size = file_.isSequential() ? 0 : file_.size();
     if (size > 0 && size <= std::numeric_limits<qsizetype>::max()) {
         if (uchar* map = file_.map(0, size)) {
@@ -101,9 +118,8 @@ InputBytes::InputBytes(const QString& path)
 
 QByteArray ReadInputFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw BuildError(QStringLiteral("%1: cannot open: %2").arg(path, file.errorString()));
+    QFile file;
+    OpenInput(file, path);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw BuildError(QStringLiteral("%1: cannot read: %2").arg(path, file.errorString()));

@@ -1,6 +1,7 @@
 #include "Dictionary.h"
 
 #include "Exceptions.h"
+#include "RegularFile.h"
 #include "Search.h"
 #include "StrToInt.h"
 
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,9 +130,12 @@ void Dictionary::ReadLetterIndex()
     if (!FileExists(path))
         return;
     IndexedMode = true;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw EInOutError::FromCode(IoCodeFromErrno(errno));
+    // Something that is not a regular file (a FIFO, a device) is no letter index file: it is
+    // reported as a file that vanished before it was opened.
+    const RegularFile file = OpenRegularFile(path);
+    if (file.fd < 0)
+        throw EInOutError::FromCode(file.error != 0 ? IoCodeFromErrno(file.error) : IoCode::FileNotFound);
+    const int fd = file.fd;
     unsigned char raw[LetterIndexFileSize];
     qint64 got = 0;
     int readError = 0;
