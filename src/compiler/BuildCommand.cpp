@@ -112,6 +112,11 @@ int RunBuild(const QStringList& args, std::ostream& out, std::ostream& err)
         BuildOptions options;
         options.writeLetterIndex = index;
         options.progress = progress;
+        options.note = [&](const QString& note) {
+            Write(err,
+                (showProgress ? QStringLiteral("\r\x1b[K") : QString())
+                    + QStringLiteral("brevdict build: %1\n").arg(note));
+        };
         const BuildSummary summary = builder.Write(output, options);
         if (showProgress)
             Write(err, QStringLiteral("\r\x1b[K"));

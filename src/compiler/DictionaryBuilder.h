@@ -17,8 +17,12 @@ struct BuildOptions {
     bool writeLetterIndex = true;
     // Called now and then with a short note on how far the build is; may be empty.
     std::function<void(const QString&)> progress;
+    // Called with what the user should know though the build succeeds; may be empty.
+    std::function<void(const QString&)> note;
     // The largest end offset the article file may hold. Only tests lower it.
     qint64 maxEndOffset = 2147483647;
+    // Only tests turn it off, to take the path of a file system that cannot exchange two folders.
+    bool exchangeFolders = true;
 };
 
 struct BuildSummary {
@@ -68,9 +72,9 @@ public:
     void SetAddProgress(std::function<void(const QString&)> progress) { addProgress_ = std::move(progress); }
 
     // Orders the entries, computes the letter index and writes DIRECTORY/brev/brev.ogl, .uvs and
-    // (unless told not to) .dvc. The files are written under temporary names and renamed into
-    // place only when all are complete; on failure nothing is left behind and earlier files stay
-    // as they were. Raises BuildError.
+    // (unless told not to) .dvc. The files are written into a fresh folder beside brev/, which
+    // takes brev/'s place in one step only when all are complete; on failure nothing is left
+    // behind and the earlier dictionary stays whole. Raises BuildError.
     BuildSummary Write(const QString& directory, const BuildOptions& options = {});
 
     // The stored form of a headword (upper-cased, Ё made Е, not trimmed).
