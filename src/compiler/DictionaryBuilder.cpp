@@ -603,9 +603,11 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
             char16_t* out = DecodeUtf8(bytes + item.article, bytes + item.article + item.headBytes, false, start);
             *out++ = u' ';
             out = DecodeUtf8(bytes + item.body, bytes + item.body + item.bodyBytes, true, out);
-            if (out - start != item.length)
+            if (out - start != item.length) {
+                utf8_[size_t(item.block)]->CheckIntact();
                 throw BuildError(QStringLiteral("%1: the file changed while the dictionary was built")
                                      .arg(utf8_[size_t(item.block)]->Path()));
+            }
             *out++ = 0;
             articles.Commit(out);
         }
@@ -646,6 +648,8 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
         indexFile->Finish();
     }
 
+    for (const auto& input : utf8_)
+        input->CheckIntact();
     // Every file is complete: the fresh folder takes the earlier one's place in one step.
     folder.Commit(options.note, options.exchangeFolders);
     return summary;

@@ -57,6 +57,8 @@ public:
     // decoded once, at the end, straight into the article file.
     int AdoptUtf8(std::unique_ptr<InputBytes> input);
     QByteArrayView AdoptedBytes(int block) const { return utf8_.at(size_t(block))->Bytes(); }
+    // Raises BuildError when the file behind adopted bytes was cut short while they were read.
+    void CheckAdoptedIntact(int block) const { utf8_.at(size_t(block))->CheckIntact(); }
     // An entry whose headword (already trimmed) and body lie in adopted bytes as UTF-8; in the
     // body, \n, \t and \\ stand for a line break, a tab and a backslash. The article is the
     // headword, a blank and the body. Raises BuildError as Add does, and for bytes that are not

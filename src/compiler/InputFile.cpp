@@ -98,6 +98,7 @@ InputBytes::InputBytes(const QString& path)
         if (uchar* map = file_.map(0, size)) {
             data_ = reinterpret_cast<const char*>(map);
             size_ = qsizetype(size);
+            guard_ = std::make_unique<MappingGuard>(data_, size_t(size_));
         }
     }
     if (!data_) {
@@ -108,12 +109,26 @@ InputBytes::InputBytes(const QString& path)
         size_ = owned_.size();
     }
     if (IsGzip(Bytes())) {
-        QByteArray inflated = Inflate(Bytes(), path);
+        QByteArray inflated;
+        try {
+            inflated = Inflate(Bytes(), path);
+        } catch (const BuildError&) {
+            CheckIntact();
+            throw;
+        }
+        CheckIntact();
+        guard_.reset();
         file_.close(); // drops the mapping
         owned_ = std::move(inflated);
         data_ = owned_.constData();
         size_ = owned_.size();
     }
+}
+
+void InputBytes::CheckIntact() const
+{
+    if (guard_ && guard_->Faulted())
+        throw BuildError(QStringLiteral("%1: the file was cut short while it was read").arg(path_));
 }
 
 QByteArray ReadInputFile(const QString& path)

@@ -1,6 +1,7 @@
 #include "Dictionary.h"
 
 #include "Exceptions.h"
+#include "MappingGuard.h"
 #include "RegularFile.h"
 #include "Search.h"
 #include "StrToInt.h"
@@ -98,6 +99,9 @@ QString Dictionary::ReadArticle(qint32 index)
     if (!view)
         throw mappingFailed();
     const qint64 viewLength = V != 0 ? V : ArticleFileSize - S;
+    // Another program may cut the file short while it is mapped: the read then sees zeros, and
+    // the entry fails as a view that could not be mapped.
+    const MappingGuard guard(view, size_t(viewLength));
 
     // The file may break its own invariants; never read outside the view.
     const qint64 begin = P + 2;
@@ -110,13 +114,20 @@ QString Dictionary::ReadArticle(qint32 index)
             }
         }
     }
+    if (guard.Faulted()) {
+        mapping_->UnmapView(view);
+        throw mappingFailed();
+    }
     if (end < 0) {
         mapping_->UnmapView(view);
         throw Exception(QStringLiteral("Статья %1 повреждена: её начало или конец лежит вне файла статей").arg(index));
     }
     QString text((end - begin) / 2, Qt::Uninitialized);
     std::memcpy(text.data(), view + begin, size_t(end - begin));
+    const bool faulted = guard.Faulted();
     mapping_->UnmapView(view);
+    if (faulted)
+        throw mappingFailed();
     // The file is little-endian; so is every machine we build for, but say it once.
     if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN)
         for (QChar& c : text)
