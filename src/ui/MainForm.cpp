@@ -183,6 +183,9 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (!terminated_)
         Guarded([this] { FormClose(); });
     event->accept();
+    // A close while start-up waits for its first page: the wait ends, and start-up ends the program.
+    closed_ = true;
+    Emb->CancelWait();
 }
 
 void TForm1::Terminate()
@@ -216,6 +219,13 @@ void TForm1::FormShow()
         SaveHistoryFile(HistoryPath(), ComboBox1->Items());
     historyLoaded_ = true;
     Emb->ShowHtml(QString());
+    if (closed_) {
+        // FormClose has run while the page was awaited. The application may not have reached
+        // its event loop yet, where a last window's close would end it: end it from there.
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        return;
+    }
     Dict.LoadWordList();
     Dict.OpenArticleFile();
     if (Dict.IndexedMode) {

@@ -107,6 +107,8 @@ private:
     // Start-up got as far as loading the history: only then may it be written back.
     bool historyLoaded_ = false;
     bool terminated_ = false;
+    // The window was closed; FormClose has run.
+    bool closed_ = false;
 };
 
 } // namespace brev::ui

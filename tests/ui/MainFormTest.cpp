@@ -308,6 +308,25 @@ TEST_F(MainFormTest, ClosingSavesTheHistory)
                                 .toHex()));
 }
 
+TEST_F(MainFormTest, ACloseWhileStartUpAwaitsItsFirstPageEndsTheProgram)
+{
+    MakeDictionary(30, false);
+    form = std::make_unique<TForm1>();
+    // Runs inside start-up's wait for the blank page, as a close from the window manager would.
+    QTimer::singleShot(0, form.get(), [this] { form->close(); });
+    form->show();
+    EXPECT_FALSE(form->FormShown);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_FALSE(form->Dict.ArticleFileOpen());
+    // The application's own loop ends at once; the guard only keeps a failure from hanging.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 TEST_F(MainFormTest, AFailedSaveAtCloseIsReportedAndTheWindowStillCloses)
 {
     Start(30, false);
