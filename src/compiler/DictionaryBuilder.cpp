@@ -434,8 +434,12 @@ void DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item it
     };
     if (spelled.isEmpty())
         fail(QStringLiteral("empty headword"));
-    if (spelled.size() > 1000000)
-        fail(QStringLiteral("headword longer than a million characters"));
+    if (spelled.size() > kMaxHeadwordLength)
+        fail(QStringLiteral("headword longer than %1 characters").arg(kMaxHeadwordLength));
+    // The word list is read as text with a byte-order mark, and a mark at a line's start would
+    // be taken for one and dropped.
+    if (spelled.front() == QChar(0xFEFF))
+        fail(QStringLiteral("headword \"%1\" begins with U+FEFF, a byte-order mark").arg(spelled.sliced(1)));
     const auto& table = CapitalTable();
     const qint64 head = heads_.size();
     heads_.resize(head + spelled.size());

@@ -48,9 +48,13 @@ public:
     // "FILE:LINE" or "FILE: card N", the prefix of every message about that entry.
     QString Where(int source, qint64 number) const;
 
+    // The longest headword a dictionary may hold, in UTF-16 code units. A headword is a word or a
+    // phrase; longer text is a broken input, and would only slow every search that reaches it.
+    static constexpr qsizetype kMaxHeadwordLength = 4096;
+
     // The article is the trimmed headword, the separator and the body. Raises BuildError for an
-    // empty headword, one with a line break or another control character, U+2030 or '<', and an
-    // article with U+0000.
+    // empty headword, one longer than kMaxHeadwordLength, one that begins with U+FEFF, one with a
+    // line break or another control character, U+2030 or '<', and an article with U+0000.
     void Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator = {});
 
     // Takes over the bytes of an input file whose articles lie in it as UTF-8, so that they are

@@ -266,7 +266,9 @@ INSTANTIATE_TEST_SUITE_P(DictionaryBuilder, BadInput,
         BadCard { "Markup", QStringLiteral("a<b"), QString(), "'<'" },
         BadCard { "Control", QStringLiteral("a\x01z"), QString(), "U+0001" },
         BadCard { "NulInHeadword", QStringLiteral("a") + QChar(u'\0') + u'b', QString(), "U+0000" },
-        BadCard { "NulInArticle", QStringLiteral("слово"), QStringLiteral("a") + QChar(u'\0'), "U+0000" }),
+        BadCard { "NulInArticle", QStringLiteral("слово"), QStringLiteral("a") + QChar(u'\0'), "U+0000" },
+        BadCard { "ByteOrderMark", QChar(0xFEFF) + QStringLiteral("аист"), QString(), "U+FEFF" },
+        BadCard { "TooLong", QString(DictionaryBuilder::kMaxHeadwordLength + 1, u'я'), QString(), "longer than 4096" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 QStringList FilesIn(const QString& folder)
