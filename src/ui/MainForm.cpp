@@ -13,6 +13,7 @@
 #include "WordGrid.h"
 
 #include "dictionary/ArticlePage.h"
+#include "dictionary/Exceptions.h"
 #include "dictionary/FileMapping.h"
 
 #include <QAction>
@@ -227,6 +228,9 @@ void TForm1::FormShow()
         return;
     }
     Dict.LoadWordList();
+    // Said plainly, before the list pane would meet it as a row that does not exist.
+    if (Dict.Count() == 0)
+        throw brev::Exception(QStringLiteral("Список слов словаря пуст: %1").arg(Dict.WordListPath()));
     Dict.OpenArticleFile();
     if (Dict.IndexedMode) {
         ShowListWindow(0);

@@ -280,7 +280,10 @@ INSTANTIATE_TEST_SUITE_P(MainForm, FailingStepTest,
                 d.WriteFile(QStringLiteral("brev/brev.uvs"), TempDictionary::ArticleFileBytes(one, &ends));
                 d.WriteFile(QStringLiteral("brev/brev.ogl"), TempDictionary::WordListBytes(one, ends));
             },
-            QStringLiteral("Grid index out of range"), true }),
+            QStringLiteral("Grid index out of range"), true },
+        FailingCase { "EmptyWordList",
+            [](const TempDictionary& d) { d.WriteFile(QStringLiteral("brev/brev.ogl"), QByteArray("\xEF\xBB\xBF")); },
+            QStringLiteral("Список слов словаря пуст: brev/brev.ogl"), true }),
     [](const ::testing::TestParamInfo<FailingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, ClosingSavesTheHistory)
