@@ -8,6 +8,7 @@
 #include "dictionary/Check.h"
 #include "dictionary/Dictionary.h"
 #include "dictionary/Exceptions.h"
+#include "dictionary/MappingGuard.h"
 #include "dictionary/Search.h"
 #include "wordforms/WordForms.h"
 
@@ -116,11 +117,21 @@ int Check(const QString& root, Streams io)
     const uchar* bytes = file.map(0, file.size());
     const QByteArrayView view
         = bytes ? QByteArrayView(reinterpret_cast<const char*>(bytes), file.size()) : QByteArrayView();
+    // A file cut short while it is checked reads as zeros past its new end; say so, not what the
+    // zeros seem to show.
+    const MappingGuard guard(view.data(), size_t(view.size()));
+    QString found;
     const qint64 problems = CheckDictionary(d, view, [&](const Problem& p) {
-        WriteText(io.out,
-            (p.entry >= 0 ? QStringLiteral("entry %1: ").arg(p.entry) : QStringLiteral("letter index: ")) + p.message
-                + u'\n');
+        found += (p.entry >= 0 ? QStringLiteral("entry %1: ").arg(p.entry) : QStringLiteral("letter index: "))
+            + p.message + u'\n';
+        if (found.size() > 1 << 16) {
+            WriteText(io.out, found);
+            found.clear();
+        }
     });
+    if (guard.Faulted())
+        throw Exception(QStringLiteral("ошибка отображения данных"));
+    WriteText(io.out, found);
     if (problems > 0) {
         WriteText(io.err, QStringLiteral("%1 problem(s) found\n").arg(problems));
         return ExitNoMatch;

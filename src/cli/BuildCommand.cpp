@@ -65,6 +65,11 @@ int RunBuild(const QStringList& args, const QString& directory, Streams io)
         if (io.errIsTerminal)
             WriteText(io.err, QStringLiteral("\rbrevdict build: %1\x1b[K").arg(note));
     };
+    request.options.note = [&](const QString& note) {
+        WriteText(io.err,
+            (io.errIsTerminal ? QStringLiteral("\r\x1b[K") : QString())
+                + QStringLiteral("brevdict build: %1\n").arg(note));
+    };
     const auto clearProgress = [&] {
         if (io.errIsTerminal)
             WriteText(io.err, QStringLiteral("\r\x1b[K"));

@@ -2,13 +2,14 @@
 
 #include "BuildError.h"
 #include "HeadwordOrder.h"
+#include "OutputFolder.h"
 
+#include "dictionary/Exceptions.h"
 #include "dictionary/FileLayout.h"
 #include "dictionary/Search.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
 #include <QtEndian>
 
 #if __has_include(<sys/mman.h>)
@@ -17,10 +18,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace brev {
 
@@ -217,44 +222,56 @@ void AdviseHugePages(void* data, size_t bytes)
 #endif
 }
 
-// One output file under a temporary name beside its final one.
+// One output file in the build's fresh folder; messages name the file it will become.
 class PendingFile {
 public:
-    PendingFile(const QString& finalPath)
-        : finalPath_(finalPath)
-        , file_(finalPath + QStringLiteral(".XXXXXX"))
+    PendingFile(const QString& path, const QString& shownPath)
+        : shownPath_(shownPath)
     {
-        if (!file_.open())
-            throw BuildError(QStringLiteral("%1: cannot create: %2").arg(finalPath_, file_.errorString()));
+        fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd_ < 0)
+            Fail(QStringLiteral("cannot create"));
     }
+    ~PendingFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
 
     void Write(const char* bytes, qint64 size)
     {
-        if (file_.write(bytes, size) != size)
-            throw BuildError(QStringLiteral("%1: cannot write: %2").arg(finalPath_, file_.errorString()));
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, bytes, size_t(qMin<qint64>(size, qint64(1) << 30)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                Fail(QStringLiteral("cannot write"));
+            bytes += n;
+            size -= n;
+        }
     }
 
     void Finish()
     {
-        if (!file_.flush())
-            throw BuildError(QStringLiteral("%1: cannot write: %2").arg(finalPath_, file_.errorString()));
-        file_.setPermissions(
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        file_.close();
-    }
-
-    void MoveIntoPlace()
-    {
-        if (std::rename(QFile::encodeName(file_.fileName()).constData(), QFile::encodeName(finalPath_).constData())
-            != 0)
-            throw BuildError(QStringLiteral("%1: cannot rename into place: %2")
-                                 .arg(finalPath_, QString::fromLocal8Bit(std::strerror(errno))));
-        file_.setAutoRemove(false);
+        // The umask may have taken bits away; the dictionary is readable by all, as before.
+        ::fchmod(fd_, 0644);
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            Fail(QStringLiteral("cannot write"));
     }
 
 private:
-    QString finalPath_;
-    QTemporaryFile file_;
+    [[noreturn]] void Fail(const QString& what) const
+    {
+        // A full disk, for one, is said in the system's own words.
+        throw BuildError(QStringLiteral("%1: %2: %3").arg(shownPath_, what, SystemErrorText(errno)));
+    }
+
+    QString shownPath_;
+    int fd_ = -1;
 };
 
 // UTF-16LE text on its way to a file, written a large piece at a time.
@@ -391,8 +408,12 @@ void DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item it
     };
     if (spelled.isEmpty())
         fail(QStringLiteral("empty headword"));
-    if (spelled.size() > 1000000)
-        fail(QStringLiteral("headword longer than a million characters"));
+    if (spelled.size() > kMaxHeadwordLength)
+        fail(QStringLiteral("headword longer than %1 characters").arg(kMaxHeadwordLength));
+    // The word list is read as text with a byte-order mark, and a mark at a line's start would
+    // be taken for one and dropped.
+    if (spelled.front() == QChar(0xFEFF))
+        fail(QStringLiteral("headword \"%1\" begins with U+FEFF, a byte-order mark").arg(spelled.sliced(1)));
     const auto& table = CapitalTable();
     const qint64 head = heads_.size();
     heads_.resize(head + spelled.size());
@@ -448,9 +469,7 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
 {
     if (items_.size() > size_t(std::numeric_limits<qint32>::max()))
         throw BuildError(QStringLiteral("too many entries for 32-bit word-list indices"));
-    const QString folder = QDir(directory).filePath(QStringLiteral("brev"));
-    if (!QDir().mkpath(folder))
-        throw BuildError(QStringLiteral("%1: cannot create the folder").arg(folder));
+    OutputFolder folder(QDir(directory).filePath(QStringLiteral("brev")));
 
     Progress(options, QStringLiteral("ordering %1 entries").arg(items_.size()));
     // Sorting small records on a number that decides most comparisons; the entry's place in the
@@ -479,17 +498,19 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
         return c != 0 ? c < 0 : a.index < b.index;
     });
 
-    const QString base = folder + QStringLiteral("/brev");
-    PendingFile articleFile(base + ArticleFileExtension);
-    PendingFile wordListFile(base + WordListExtension);
+    const auto pending = [&](const QString& name) {
+        return std::make_unique<PendingFile>(folder.FreshPath(name), folder.TargetPath(name));
+    };
+    const std::unique_ptr<PendingFile> articleFile = pending(QStringLiteral("brev") + ArticleFileExtension);
+    const std::unique_ptr<PendingFile> wordListFile = pending(QStringLiteral("brev") + WordListExtension);
     std::unique_ptr<PendingFile> indexFile;
     if (options.writeLetterIndex)
-        indexFile = std::make_unique<PendingFile>(base + LetterIndexExtension);
+        indexFile = pending(QStringLiteral("brev") + LetterIndexExtension);
 
     BuildSummary summary;
     summary.entries = qint64(items_.size());
-    UnitBuffer articles(articleFile);
-    UnitBuffer lines(wordListFile);
+    UnitBuffer articles(*articleFile);
+    UnitBuffer lines(*wordListFile);
     // The article file's header and the word list's byte-order mark.
     static_assert(ArticleFileHeaderBytes == 2);
     for (UnitBuffer* buffer : { &articles, &lines }) {
@@ -550,9 +571,11 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
             char16_t* out = DecodeUtf8(bytes + item.article, bytes + item.article + item.headBytes, false, start);
             *out++ = u' ';
             out = DecodeUtf8(bytes + item.body, bytes + item.body + item.bodyBytes, true, out);
-            if (out - start != item.length)
+            if (out - start != item.length) {
+                utf8_[size_t(item.block)]->CheckIntact();
                 throw BuildError(QStringLiteral("%1: the file changed while the dictionary was built")
                                      .arg(utf8_[size_t(item.block)]->Path()));
+            }
             *out++ = 0;
             articles.Commit(out);
         }
@@ -585,22 +608,18 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
     lines.Flush();
     summary.articleFileBytes = articles.Written();
     summary.wordListBytes = lines.Written();
-    articleFile.Finish();
-    wordListFile.Finish();
+    articleFile->Finish();
+    wordListFile->Finish();
     if (indexFile) {
         const QByteArray bytes = index.ToBytes();
         indexFile->Write(bytes.constData(), bytes.size());
         indexFile->Finish();
     }
 
-    // Every file is complete: put them in place.
-    articleFile.MoveIntoPlace();
-    wordListFile.MoveIntoPlace();
-    const QString oldIndex = base + LetterIndexExtension;
-    if (indexFile)
-        indexFile->MoveIntoPlace();
-    else if (QFile::exists(oldIndex) && !QFile::remove(oldIndex))
-        throw BuildError(QStringLiteral("%1: cannot remove the letter index of an earlier build").arg(oldIndex));
+    for (const auto& input : utf8_)
+        input->CheckIntact();
+    // Every file is complete: the fresh folder takes the earlier one's place in one step.
+    folder.Commit(options.note, options.exchangeFolders);
     return summary;
 }
 

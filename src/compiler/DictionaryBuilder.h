@@ -17,8 +17,12 @@ struct BuildOptions {
     bool writeLetterIndex = true;
     // Called now and then with a short note on how far the build is; may be empty.
     std::function<void(const QString&)> progress;
+    // Called with what the user should know though the build succeeds; may be empty.
+    std::function<void(const QString&)> note;
     // The largest end offset the article file may hold. Only tests lower it.
     qint64 maxEndOffset = 2147483647;
+    // Only tests turn it off, to take the path of a file system that cannot exchange two folders.
+    bool exchangeFolders = true;
 };
 
 struct BuildSummary {
@@ -44,15 +48,21 @@ public:
     // "FILE:LINE" or "FILE: card N", the prefix of every message about that entry.
     QString Where(int source, qint64 number) const;
 
+    // The longest headword a dictionary may hold, in UTF-16 code units. A headword is a word or a
+    // phrase; longer text is a broken input, and would only slow every search that reaches it.
+    static constexpr qsizetype kMaxHeadwordLength = 4096;
+
     // The article is the trimmed headword, the separator and the body. Raises BuildError for an
-    // empty headword, one with a line break or another control character, U+2030 or '<', and an
-    // article with U+0000.
+    // empty headword, one longer than kMaxHeadwordLength, one that begins with U+FEFF, one with a
+    // line break or another control character, U+2030 or '<', and an article with U+0000.
     void Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator = {});
 
     // Takes over the bytes of an input file whose articles lie in it as UTF-8, so that they are
     // decoded once, at the end, straight into the article file.
     int AdoptUtf8(std::unique_ptr<InputBytes> input);
     QByteArrayView AdoptedBytes(int block) const { return utf8_.at(size_t(block))->Bytes(); }
+    // Raises BuildError when the file behind adopted bytes was cut short while they were read.
+    void CheckAdoptedIntact(int block) const { utf8_.at(size_t(block))->CheckIntact(); }
     // An entry whose headword (already trimmed) and body lie in adopted bytes as UTF-8; in the
     // body, \n, \t and \\ stand for a line break, a tab and a backslash. The article is the
     // headword, a blank and the body. Raises BuildError as Add does, and for bytes that are not
@@ -68,9 +78,9 @@ public:
     void SetAddProgress(std::function<void(const QString&)> progress) { addProgress_ = std::move(progress); }
 
     // Orders the entries, computes the letter index and writes DIRECTORY/brev/brev.ogl, .uvs and
-    // (unless told not to) .dvc. The files are written under temporary names and renamed into
-    // place only when all are complete; on failure nothing is left behind and earlier files stay
-    // as they were. Raises BuildError.
+    // (unless told not to) .dvc. The files are written into a fresh folder beside brev/, which
+    // takes brev/'s place in one step only when all are complete; on failure nothing is left
+    // behind and the earlier dictionary stays whole. Raises BuildError.
     BuildSummary Write(const QString& directory, const BuildOptions& options = {});
 
     // The stored form of a headword (upper-cased, Ё made Е, not trimmed).

@@ -2,12 +2,15 @@
 
 #include "BuildError.h"
 
+#include "dictionary/RegularFile.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
 #include <zlib.h>
 
 #include <limits>
+#include <unistd.h>
 
 namespace brev {
 
@@ -67,20 +70,35 @@ QByteArray Inflate(QByteArrayView in, const QString& path)
     return out;
 }
 
+// Opens an input for reading; only a regular file will do, since a FIFO or a device would make
+// the build wait forever or never end.
+void OpenInput(QFile& file, const QString& path)
+{
+    const RegularFile regular = OpenRegularFile(path);
+    if (regular.fd < 0 && regular.error == 0)
+        throw BuildError(QStringLiteral("%1: cannot open: not a regular file").arg(path));
+    if (regular.fd < 0)
+        throw BuildError(QStringLiteral("%1: cannot open: %2").arg(path, regular.ErrorText()));
+    if (!file.open(regular.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(regular.fd);
+        throw BuildError(QStringLiteral("%1: cannot open: %2").arg(path, file.errorString()));
+    }
+}
+
 } // namespace
 
 InputBytes::InputBytes(const QString& path)
     : path_(path)
     , file_(path)
 {
-    if (!file_.open(QIODevice::ReadOnly))
-        throw BuildError(QStringLiteral("%1: cannot open: %2").arg(path, file_.errorString()));
-    // Pipes and empty files are read as a stream; a mapping needs a regular file with bytes.
+    OpenInput(file_, path);
+    // Empty files are read as a stream; a mapping needs bytes.
     const qint64 size = file_.isSequential() ? 0 : file_.size();
     if (size > 0 && size <= std::numeric_limits<qsizetype>::max()) {
         if (uchar* map = file_.map(0, size)) {
             data_ = reinterpret_cast<const char*>(map);
             size_ = qsizetype(size);
+            guard_ = std::make_unique<MappingGuard>(data_, size_t(size_));
         }
     }
     if (!data_) {
@@ -91,7 +109,15 @@ InputBytes::InputBytes(const QString& path)
         size_ = owned_.size();
     }
     if (IsGzip(Bytes())) {
-        QByteArray inflated = Inflate(Bytes(), path);
+        QByteArray inflated;
+        try {
+            inflated = Inflate(Bytes(), path);
+        } catch (const BuildError&) {
+            CheckIntact();
+            throw;
+        }
+        CheckIntact();
+        guard_.reset();
         file_.close(); // drops the mapping
         owned_ = std::move(inflated);
         data_ = owned_.constData();
@@ -99,11 +125,16 @@ InputBytes::InputBytes(const QString& path)
     }
 }
 
+void InputBytes::CheckIntact() const
+{
+    if (guard_ && guard_->Faulted())
+        throw BuildError(QStringLiteral("%1: the file was cut short while it was read").arg(path_));
+}
+
 QByteArray ReadInputFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw BuildError(QStringLiteral("%1: cannot open: %2").arg(path, file.errorString()));
+    QFile file;
+    OpenInput(file, path);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw BuildError(QStringLiteral("%1: cannot read: %2").arg(path, file.errorString()));

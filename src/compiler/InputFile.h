@@ -5,12 +5,17 @@
 #include <QFile>
 #include <QString>
 
+#include "dictionary/MappingGuard.h"
+
+#include <memory>
+
 namespace brev {
 
 // The bytes of an input file, kept for as long as a build needs them: the file mapped into memory
 // when it is stored plain (nothing is copied), its inflated data when it is gzip. Raises
 // BuildError as ReadInputFile does. The mapping reflects the file, so it must not change while
-// the build runs; a build that notices a change stops with an error.
+// the build runs; a build that notices a change stops with an error. A file cut short under the
+// mapping reads as zeros past its new end (no SIGBUS); CheckIntact says whether that happened.
 class InputBytes {
 public:
     explicit InputBytes(const QString& path);
@@ -19,10 +24,13 @@ public:
 
     const QString& Path() const { return path_; }
     QByteArrayView Bytes() const { return { data_, size_ }; }
+    // Raises BuildError naming the file when it was cut short while its mapped bytes were read.
+    void CheckIntact() const;
 
 private:
     QString path_;
     QFile file_;
+    std::unique_ptr<MappingGuard> guard_; // over the mapping, while there is one
     QByteArray owned_; // read or inflated when the file is not mapped
     const char* data_ = nullptr;
     qsizetype size_ = 0;

@@ -83,6 +83,8 @@ void ImportTsv(const QString& path, DictionaryBuilder& builder)
                 block, headStart, headEnd - headStart, tab + 1, lineEnd - tab - 1, source, lineNumber);
         }
     } catch (const BuildError&) {
+        // Zeros in place of a file cut short make any error; name the cause instead.
+        builder.CheckAdoptedIntact(block);
         // Text that is not UTF-8 is named first, wherever it is in the file, as when the whole
         // file was decoded before its lines were read.
         CheckUtf8(all.sliced(mark), path);

@@ -2,6 +2,8 @@
 
 #include "Exceptions.h"
 #include "FileLayout.h"
+#include "MappingGuard.h"
+#include "RegularFile.h"
 #include "Search.h"
 #include "StrToInt.h"
 
@@ -10,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,9 @@ QString Dictionary::ReadArticle(qint32 index)
     if (!view)
         throw mappingFailed();
     const qint64 viewLength = V != 0 ? V : ArticleFileSize - S;
+    // Another program may cut the file short while it is mapped: the read then sees zeros, and
+    // the entry fails as a view that could not be mapped.
+    const MappingGuard guard(view, size_t(viewLength));
 
     // The file may break its own invariants; never read outside the view.
     const qint64 begin = P + TerminatorBytes;
@@ -119,13 +123,20 @@ QString Dictionary::ReadArticle(qint32 index)
             }
         }
     }
+    if (guard.Faulted()) {
+        mapping_->UnmapView(view);
+        throw mappingFailed();
+    }
     if (end < 0) {
         mapping_->UnmapView(view);
         throw Exception(QStringLiteral("Статья %1 повреждена: её начало или конец лежит вне файла статей").arg(index));
     }
     QString text((end - begin) / 2, Qt::Uninitialized);
     std::memcpy(text.data(), view + begin, size_t(end - begin));
+    const bool faulted = guard.Faulted();
     mapping_->UnmapView(view);
+    if (faulted)
+        throw mappingFailed();
     // The file is little-endian; so is every machine we build for, but say it once.
     if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN)
         for (QChar& c : text)
@@ -139,9 +150,12 @@ void Dictionary::ReadLetterIndex()
     if (!FileExists(path))
         return;
     IndexedMode = true;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw EInOutError::FromCode(IoCodeFromErrno(errno));
+    // Something that is not a regular file (a FIFO, a device) is no letter index file: it is
+    // reported as a file that vanished before it was opened.
+    const RegularFile file = OpenRegularFile(path);
+    if (file.fd < 0)
+        throw EInOutError::FromCode(file.error != 0 ? IoCodeFromErrno(file.error) : IoCode::FileNotFound);
+    const int fd = file.fd;
     char raw[brev::LetterIndex::FileSize];
     qint64 got = 0;
     int readError = 0;

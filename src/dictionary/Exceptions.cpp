@@ -18,10 +18,9 @@ QString SystemErrorText(int errnoValue)
     return QString::fromLocal8Bit(std::strerror(errnoValue));
 }
 
-EFOpenError EFOpenError::ForPath(const QString& path, int errnoValue)
+EFOpenError EFOpenError::ForPath(const QString& path, const QString& reason)
 {
-    return EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                           .arg(QFileInfo(path).absoluteFilePath(), SystemErrorText(errnoValue)));
+    return EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(QFileInfo(path).absoluteFilePath(), reason));
 }
 
 EFCreateError EFCreateError::ForPath(const QString& path, int errnoValue)

@@ -34,7 +34,7 @@ public:
 class EFOpenError : public EStreamError {
 public:
     using EStreamError::EStreamError;
-    static EFOpenError ForPath(const QString& path, int errnoValue);
+    static EFOpenError ForPath(const QString& path, const QString& reason);
 };
 
 // "Cannot create file "%s". %s"

@@ -1,10 +1,8 @@
 #include "FileMapping.h"
 
-#include <QFile>
+#include "RegularFile.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <unordered_map>
@@ -26,18 +24,18 @@ public:
 
     OpenResult Open(const QString& path, qint64* fileSize) override
     {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        // Anything but a regular file cannot be opened, as a missing one cannot.
+        const RegularFile file = OpenRegularFile(path);
+        if (file.fd < 0)
             return OpenResult::CannotOpen;
-        struct stat st { };
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
-            ::close(fd);
-            return S_ISDIR(st.st_mode) ? OpenResult::CannotOpen : OpenResult::CannotMap;
+        if (file.size == 0) {
+            ::close(file.fd);
+            return OpenResult::CannotMap;
         }
         Close();
-        fd_ = fd;
-        realSize_ = st.st_size;
-        *fileSize = qint64(quint32(st.st_size));
+        fd_ = file.fd;
+        realSize_ = file.size;
+        *fileSize = qint64(quint32(file.size));
         return OpenResult::Ok;
     }
 

@@ -22,7 +22,12 @@ int DigitValue(char16_t c, int base)
 
 qint32 StrToInt(QStringView text)
 {
-    const auto fail = [&] { return EConvertError(QStringLiteral("''%1'' is not a valid integer value").arg(text)); };
+    const auto fail = [&] {
+        // A damaged file can put a whole megabyte into one line; a message box needs only its start.
+        constexpr qsizetype kShown = 80;
+        const QString shown = text.size() > kShown ? text.first(kShown).toString() + QChar(0x2026) : text.toString();
+        return EConvertError(QStringLiteral("''%1'' is not a valid integer value").arg(shown));
+    };
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && text[i] == u' ')

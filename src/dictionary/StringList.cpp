@@ -1,5 +1,7 @@
 #include "StringList.h"
 
+#include "RegularFile.h"
+
 #include "Exceptions.h"
 #include "TextCodec.h"
 
@@ -98,27 +100,22 @@ struct StringList::Mapping {
 
 void StringList::LoadFromFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw EFOpenError::ForPath(path, errno);
-    struct stat st { };
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        throw EFOpenError::ForPath(path, err);
-    }
+    // Only a regular file: a FIFO or a device in its place would block or never end.
+    const RegularFile file = OpenRegularFile(path);
+    if (file.fd < 0)
+        throw EFOpenError::ForPath(path, file.ErrorText());
     auto mapping = std::make_shared<Mapping>();
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (file.size > 0) {
         // Populated at once: every page is about to be read.
-        void* base = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        void* base = ::mmap(nullptr, size_t(file.size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
         if (base != MAP_FAILED) {
             mapping->base = base;
-            mapping->size = size_t(st.st_size);
+            mapping->size = size_t(file.size);
         }
     }
-    ::close(fd);
+    ::close(file.fd);
     if (mapping->base == MAP_FAILED) {
-        // Not a regular file, or empty: read it as a stream.
+        // Empty, or a mapping refused: read it as a stream.
         SetText(DecodeText(ReadWholeFile(path)));
         return;
     }

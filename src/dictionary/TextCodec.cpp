@@ -1,14 +1,13 @@
 #include "TextCodec.h"
 
 #include "Exceptions.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
 #include <array>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brev {
@@ -234,18 +233,12 @@ std::vector<LineSpan> SplitLines(QStringView text)
 
 QByteArray ReadWholeFile(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw EFOpenError::ForPath(path, errno);
-    struct stat st { };
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        throw EFOpenError::ForPath(path, err);
-    }
+    const RegularFile file = OpenRegularFile(path);
+    if (file.fd < 0)
+        throw EFOpenError::ForPath(path, file.ErrorText());
+    const int fd = file.fd;
     QByteArray data;
-    data.reserve(qsizetype(st.st_size));
+    data.reserve(qsizetype(file.size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -254,7 +247,7 @@ QByteArray ReadWholeFile(const QString& path)
                 continue;
             const int err = errno;
             ::close(fd);
-            throw EFOpenError::ForPath(path, err);
+            throw EFOpenError::ForPath(path, SystemErrorText(err));
         }
         if (got == 0)
             break;

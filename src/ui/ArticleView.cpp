@@ -258,13 +258,22 @@ void ArticleView::WaitForFirstDocument()
     limit.setSingleShot(true);
     connect(this, &ArticleView::PageShown, &loop, &QEventLoop::quit);
     connect(this, &ArticleView::FirstLoadFailed, &loop, &QEventLoop::quit);
+    connect(this, &ArticleView::WaitCancelled, &loop, &QEventLoop::quit);
     connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     const QDeadlineTimer deadline(FirstDocumentTimeoutMs);
     limit.start(FirstDocumentTimeoutMs);
     // exec() answers at once, without running events, while the application is exiting.
-    while (!hasDocument_ && !firstLoadFailed_ && !deadline.hasExpired() && loop.exec() == 0) { }
+    while (!hasDocument_ && !firstLoadFailed_ && !waitCancelled_ && !deadline.hasExpired() && loop.exec() == 0) { }
+    if (waitCancelled_)
+        return;
     if (!hasDocument_)
         throw brev::Exception(QStringLiteral("Окно статьи не получило документ"));
+}
+
+void ArticleView::CancelWait()
+{
+    waitCancelled_ = true;
+    emit WaitCancelled();
 }
 
 QString ArticleView::GetSelectedText() const

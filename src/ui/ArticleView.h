@@ -50,6 +50,10 @@ public:
     // True when the last requested page is the one on show.
     bool PageReady() const { return hasDocument_ && shownGeneration_ == requestedGeneration_; }
 
+    // Ends a first ShowHtml's wait at once; it then returns without a document and without an
+    // error. For a window closed while it waits.
+    void CancelWait();
+
     // Gives the document the keyboard focus; does nothing before the first document.
     void SetFocusToDoc();
 
@@ -63,6 +67,8 @@ signals:
     void PageShown();
     // The first document could not be made.
     void FirstLoadFailed();
+    // CancelWait was called.
+    void WaitCancelled();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -86,6 +92,7 @@ private:
     quint64 shownGeneration_ = 0;
     bool hasDocument_ = false;
     bool firstLoadFailed_ = false;
+    bool waitCancelled_ = false;
 };
 
 } // namespace brev::ui

@@ -16,16 +16,28 @@ namespace brev::ui {
 
 namespace {
 
+QByteArray EncodeEntries(const QStringList& entries, bool utf8)
+{
+    QByteArray bytes;
+    if (utf8)
+        bytes.append("\xEF\xBB\xBF");
+    for (const QString& entry : entries) {
+        bytes.append(utf8 ? entry.toUtf8() : EncodeWindows1251(entry));
+        bytes.append("\r\n");
+    }
+    return bytes;
+}
+
 QByteArray HistoryFileBytes(const QStringList& entries)
 {
     const bool fits = std::all_of(entries.begin(), entries.end(), [](const QString& e) { return FitsWindows1251(e); });
-    QByteArray bytes;
     if (!fits)
-        bytes.append("\xEF\xBB\xBF");
-    for (const QString& entry : entries) {
-        bytes.append(fits ? EncodeWindows1251(entry) : entry.toUtf8());
-        bytes.append("\r\n");
-    }
+        return EncodeEntries(entries, true);
+    // A first entry that begins «яю», «юя» or «п»ї» would begin the file with FF FE, FE FF or
+    // EF BB BF, which read back as a byte-order mark: such a history takes the lossless form too.
+    QByteArray bytes = EncodeEntries(entries, false);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = EncodeEntries(entries, true);
     return bytes;
 }
 

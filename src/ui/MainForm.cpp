@@ -15,6 +15,7 @@
 #include "WordGrid.h"
 
 #include "dictionary/ArticlePage.h"
+#include "dictionary/Exceptions.h"
 #include "dictionary/FileMapping.h"
 #include "wordforms/WordForms.h"
 
@@ -226,6 +227,9 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (!terminated_)
         Guarded([this] { FormClose(); });
     event->accept();
+    // A close while start-up waits for its first page: the wait ends, and start-up ends the program.
+    closed_ = true;
+    Emb->CancelWait();
 }
 
 void TForm1::Terminate()
@@ -269,9 +273,19 @@ void TForm1::FormShow()
         loadError = std::current_exception();
     }
     Emb->WaitForFirstDocument();
+    if (closed_) {
+        // FormClose has run while the page was awaited. The application may not have reached
+        // its event loop yet, where a last window's close would end it: end it from there.
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        return;
+    }
     if (loadError)
         std::rethrow_exception(loadError);
     Dict.WordList = std::move(words);
+    // Said plainly, before the list pane would meet it as a row that does not exist.
+    if (Dict.Count() == 0)
+        throw brev::Exception(QStringLiteral("Список слов словаря пуст: %1").arg(Dict.WordListPath()));
     Dict.OpenArticleFile();
     if (Dict.IndexedMode) {
         ShowListWindow(0);

@@ -132,6 +132,8 @@ private:
     bool historyLoaded_ = false;
     bool startUpRan_ = false;
     bool terminated_ = false;
+    // The window was closed; FormClose has run.
+    bool closed_ = false;
 };
 
 } // namespace brev::ui

@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -21,6 +23,14 @@ SearchBox::SearchBox(QWidget* parent)
 {
     setEditable(true);
     setCompleter(nullptr);
+    // A history file has no length limit: keep its entries in a plain list of strings, give every
+    // row the same height and never measure every entry for the box's size, so a history of a
+    // million lines loads, opens and saves in time linear in its length.
+    model_ = new QStringListModel(this);
+    setModel(model_);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* list = qobject_cast<QListView*>(view()))
+        list->setUniformItemSizes(true);
     setMaxVisibleItems(DropDownCount);
     // Enter must neither add the text to the list nor replace it with a matching item.
     setInsertPolicy(QComboBox::NoInsert);
@@ -151,18 +161,14 @@ QString SearchBox::Item(qint32 index) const
 
 QStringList SearchBox::Items() const
 {
-    QStringList items;
-    items.reserve(count());
-    for (int i = 0; i < count(); ++i)
-        items.append(itemText(i));
-    return items;
+    return model_->stringList();
 }
 
 void SearchBox::SetItems(const QStringList& items)
 {
     KeepingText([&] {
         clear();
-        addItems(items);
+        model_->setStringList(items);
         setCurrentIndex(-1);
     });
 }

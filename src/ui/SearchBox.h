@@ -8,6 +8,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QStringListModel;
 class QWheelEvent;
 
 namespace brev::ui {
@@ -88,6 +89,7 @@ private:
     template <typename Change> void KeepingText(Change&& change);
 
     QPointer<WordGrid> grid_;
+    QStringListModel* model_ = nullptr; // the items, owned by the box
 };
 
 } // namespace brev::ui

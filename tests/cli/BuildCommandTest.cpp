@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -9,6 +10,7 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace brev {
 namespace {
@@ -169,6 +171,32 @@ TEST(BuildCommand, BadInputFailsNamingTheLineAndChangesNothing)
     EXPECT_EQ(r.err, QStringLiteral("brevdict build: %1:2: no tab between headword and article\n").arg(input));
     EXPECT_EQ(ReadBytes(out + QStringLiteral("/brev/brev.ogl")), before);
     EXPECT_EQ(QDir(out + QStringLiteral("/brev")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST(BuildCommand, AnInputThatIsNotARegularFileIsNamedAndRefused)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    WriteBytes(dir.filePath(QStringLiteral("in.dict")), "");
+    struct Case {
+        const char* format;
+        const char* name;
+        bool fifo; // else a link to /dev/zero
+    };
+    for (const Case& c : { Case { "tsv", "in.tsv", true }, Case { "dsl", "in.dsl", true },
+             Case { "stardict", "in.ifo", false }, Case { "dictd", "in.index", false } }) {
+        const QString input = dir.filePath(QString::fromLatin1(c.name));
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), input));
+        const Result r = RunInProcess({ QStringLiteral("build"), QStringLiteral("--from"),
+            QString::fromLatin1(c.format), input, QStringLiteral("-o"), out });
+        EXPECT_EQ(r.exit, 2) << c.format;
+        EXPECT_EQ(r.err.toStdString(),
+            QStringLiteral("brevdict build: %1: cannot open: not a regular file\n").arg(input).toStdString());
+    }
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/brev")));
 }
 
 } // namespace

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <random>
+#include <sys/resource.h>
 
 namespace brev {
 namespace {
@@ -263,7 +266,9 @@ INSTANTIATE_TEST_SUITE_P(DictionaryBuilder, BadInput,
         BadCard { "Markup", QStringLiteral("a<b"), QString(), "'<'" },
         BadCard { "Control", QStringLiteral("a\x01z"), QString(), "U+0001" },
         BadCard { "NulInHeadword", QStringLiteral("a") + QChar(u'\0') + u'b', QString(), "U+0000" },
-        BadCard { "NulInArticle", QStringLiteral("слово"), QStringLiteral("a") + QChar(u'\0'), "U+0000" }),
+        BadCard { "NulInArticle", QStringLiteral("слово"), QStringLiteral("a") + QChar(u'\0'), "U+0000" },
+        BadCard { "ByteOrderMark", QChar(0xFEFF) + QStringLiteral("аист"), QString(), "U+FEFF" },
+        BadCard { "TooLong", QString(DictionaryBuilder::kMaxHeadwordLength + 1, u'я'), QString(), "longer than 4096" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 QStringList FilesIn(const QString& folder)
@@ -313,6 +318,75 @@ TEST(DictionaryBuilder, WithoutIndexRemovesTheIndexOfAnEarlierBuild)
     EXPECT_FALSE(built.dictionary->IndexedMode);
     EXPECT_EQ(Headwords(*built.dictionary), QStringList({ QStringLiteral("Б"), QStringLiteral("A") }));
     EXPECT_EQ(built.CheckProblems(), QString());
+}
+
+// Everything in the folder that holds brev/: a build leaves nothing of its own beside it.
+QStringList EntriesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+TEST(DictionaryBuilder, ANewBuildReplacesTheFolderWholeByExchangeOrByTwoRenames)
+{
+    for (const bool exchange : { true, false }) {
+        SCOPED_TRACE(exchange ? "exchange" : "two renames");
+        BuiltDictionary built;
+        DictionaryBuilder first = BuilderOf({ { QStringLiteral("старое"), QStringLiteral(" слово") } });
+        built.Build(first);
+        DictionaryBuilder second
+            = BuilderOf({ { QStringLiteral("новое"), QString() }, { QStringLiteral("б"), QString() } });
+        BuildOptions options;
+        options.exchangeFolders = exchange;
+        options.writeLetterIndex = false;
+        QStringList notes;
+        options.note = [&](const QString& n) { notes << n; };
+        built.Build(second, options);
+        EXPECT_EQ(Headwords(*built.dictionary), QStringList({ QStringLiteral("Б"), QStringLiteral("НОВОЕ") }));
+        EXPECT_EQ(FilesIn(built.Path(QStringLiteral("brev"))),
+            QStringList({ QStringLiteral("brev.ogl"), QStringLiteral("brev.uvs") }));
+        EXPECT_EQ(EntriesIn(built.dir.path()), QStringList({ QStringLiteral("brev") }));
+        EXPECT_EQ(notes.size(), exchange ? 0 : 1);
+        if (!exchange && !notes.isEmpty()) {
+            EXPECT_TRUE(notes[0].contains(QStringLiteral("two renames"))) << notes[0].toStdString();
+        }
+    }
+}
+
+TEST(DictionaryBuilder, AFailedWriteNamesTheFileInTheSystemsWordsAndKeepsTheEarlierDictionary)
+{
+    BuiltDictionary built;
+    DictionaryBuilder first = BuilderOf({ { QStringLiteral("старое"), QStringLiteral(" слово") } });
+    built.Build(first);
+    const QString folder = built.Path(QStringLiteral("brev"));
+    const QByteArray oldWords = test::ReadBytes(folder + QStringLiteral("/brev.ogl"));
+    const QByteArray oldArticles = test::ReadBytes(folder + QStringLiteral("/brev.uvs"));
+
+    std::vector<Card> cards;
+    for (int i = 0; i < 2000; ++i)
+        cards.push_back({ QStringLiteral("слово%1").arg(i), QString(100, u'ж') });
+    DictionaryBuilder second = BuilderOf(cards);
+    // A file size limit stands for a full disk: the write fails part-way with the system's error.
+    struct rlimit saved { };
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    QString message;
+    try {
+        second.Write(built.dir.path());
+    } catch (const BuildError& e) {
+        message = e.Message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message.toStdString(),
+        QStringLiteral("%1/brev.uvs: cannot write: %2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(EFBIG)))
+            .toStdString());
+    EXPECT_EQ(test::ReadBytes(folder + QStringLiteral("/brev.ogl")), oldWords);
+    EXPECT_EQ(test::ReadBytes(folder + QStringLiteral("/brev.uvs")), oldArticles);
+    EXPECT_EQ(EntriesIn(built.dir.path()), QStringList({ QStringLiteral("brev") }));
 }
 
 TEST(DictionaryBuilder, AnOutputFolderThatCannotBeMadeFails)

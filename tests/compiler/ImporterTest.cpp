@@ -173,6 +173,44 @@ TEST(Tsv, AnInputChangedBeforeTheWriteStopsTheBuild)
     EXPECT_FALSE(QFileInfo::exists(built.Path(QStringLiteral("brev/brev.uvs"))));
 }
 
+// A mapped input cut short under the builder: the pages past the new end read as zeros, and the
+// build stops naming the cause, wherever it notices.
+TEST(Tsv, AnInputCutShortUnderTheBuildIsAnErrorNotACrash)
+{
+    QByteArray cards;
+    for (int i = 0; i < 2000; ++i)
+        cards += QStringLiteral("слово%1\tзначение, довольно длинное, чтобы занять страницы\n").arg(i).toUtf8();
+    struct Case {
+        const char* name;
+        bool cutBeforeImport; // else between the import and the write
+    };
+    for (const Case c : { Case { "while read", true }, Case { "before the write", false } }) {
+        SCOPED_TRACE(c.name);
+        BuiltDictionary built;
+        const QString path = built.Path(QStringLiteral("in.tsv"));
+        test::WriteBytes(path, cards);
+        DictionaryBuilder builder;
+        const QString error = BuildErrorOf([&] {
+            if (c.cutBeforeImport) {
+                // The mapping is made, then the file shrinks before the first byte is read.
+                auto input = std::make_unique<InputBytes>(path);
+                ASSERT_TRUE(QFile::resize(path, 4096));
+                volatile char sink = 0;
+                for (const char b : input->Bytes())
+                    sink = char(sink ^ b);
+                input->CheckIntact();
+                return;
+            }
+            ImportTsv(path, builder);
+            ASSERT_TRUE(QFile::resize(path, 4096));
+            built.Build(builder);
+        });
+        EXPECT_EQ(
+            error.toStdString(), (path + QStringLiteral(": the file was cut short while it was read")).toStdString());
+        EXPECT_FALSE(QFileInfo::exists(built.Path(QStringLiteral("brev"))));
+    }
+}
+
 // Compressed input
 
 TEST(InputFile, GzipIsInflatedAndDamageIsNamed)

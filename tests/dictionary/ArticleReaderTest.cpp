@@ -267,6 +267,24 @@ TEST(OpenArticleFile, ViewsPastTheEndOfTheRealFileAreRefusedNotMapped)
     ExpectMessage([&] { d->ReadArticle(2); }, QStringLiteral("ошибка отображения данных"));
 }
 
+// Another program truncates the article file in place while the reader has it open.
+TEST(ReadArticle, AFileCutShortUnderTheReaderFailsThatEntryAndGoesOn)
+{
+    test::TempDictionary dict({ { QStringLiteral("А"), QStringLiteral("а") },
+        { QStringLiteral("Б"), QString(40000, u'б') }, { QStringLiteral("В"), QStringLiteral("в") } });
+    auto d = test::OpenDictionary(dict.Root());
+    ASSERT_EQ(d->ReadArticle(1), QString(40000, u'б'));
+    ASSERT_TRUE(QFile::resize(dict.Path(QStringLiteral("brev/brev.uvs")), 4096));
+    EXPECT_EQ(d->ReadArticle(0), QStringLiteral("а"));
+    ExpectMessage([&] { d->ReadArticle(1); }, QStringLiteral("ошибка отображения данных"));
+    ExpectMessage([&] { d->ReadArticle(2); }, QStringLiteral("ошибка отображения данных"));
+    EXPECT_EQ(d->ReadArticle(0), QStringLiteral("а"));
+    // No view of the file stays mapped after the failed reads.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains(QFile::encodeName(dict.Path(QStringLiteral("brev/brev.uvs")))));
+}
+
 TEST(LoadWordList, MarksAndLineEndsGiveTheSameEntries)
 {
     const QString text = QStringLiteral("ДОМ‰4\r\nЁЛКА‰8");

@@ -69,5 +69,24 @@ TEST(StrToInt, RejectsEverythingElseWithTheClassicMessage)
     }
 }
 
+TEST(StrToInt, ALongBadTextIsQuotedOnlyInPart)
+{
+    const QString garbage = QStringLiteral("1") + QString(100000, u'ж');
+    try {
+        StrToInt(garbage);
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("''%1…'' is not a valid integer value").arg(garbage.first(80)));
+    }
+    // Up to the cut the text is quoted whole.
+    const QString eighty(80, u'x');
+    try {
+        StrToInt(eighty);
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("''%1'' is not a valid integer value").arg(eighty));
+    }
+}
+
 } // namespace
 } // namespace brev

@@ -126,6 +126,22 @@ TEST_F(HistoryFileTest, EntryOutsideWindows1251IsKeptByWritingUtf8)
     }
 }
 
+// In Windows-1251 these first letters are the bytes of a byte-order mark; two start/close
+// cycles must give the same history back.
+TEST_F(HistoryFileTest, AFirstEntryThatLooksLikeAMarkIsKeptByWritingUtf8)
+{
+    for (const QString& first : { QStringLiteral("яюшка"), QStringLiteral("юя"), QStringLiteral("п»ївет") }) {
+        const QStringList entries { first, QStringLiteral("дом") };
+        SaveHistoryFile(path, entries);
+        EXPECT_TRUE(Read().startsWith("\xEF\xBB\xBF" + first.toUtf8())) << first.toStdString();
+        SaveHistoryFile(path, LoadHistoryFile(path));
+        EXPECT_EQ(LoadHistoryFile(path), entries) << first.toStdString();
+    }
+    // Only the first entry's start matters.
+    SaveHistoryFile(path, { QStringLiteral("дом"), QStringLiteral("яю") });
+    EXPECT_EQ(Read(), Cp1251(QStringLiteral("дом\r\nяю\r\n")));
+}
+
 TEST_F(HistoryFileTest, ReplacesTheFileAndLeavesNoTemporaryFile)
 {
     Write("old\r\nolder\r\n");

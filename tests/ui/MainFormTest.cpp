@@ -303,7 +303,10 @@ INSTANTIATE_TEST_SUITE_P(MainForm, FailingStepTest,
                 d.WriteFile(QStringLiteral("brev/brev.uvs"), TempDictionary::ArticleFileBytes(one, &ends));
                 d.WriteFile(QStringLiteral("brev/brev.ogl"), TempDictionary::WordListBytes(one, ends));
             },
-            QStringLiteral("Grid index out of range"), true }),
+            QStringLiteral("Grid index out of range"), true },
+        FailingCase { "EmptyWordList",
+            [](const TempDictionary& d) { d.WriteFile(QStringLiteral("brev/brev.ogl"), QByteArray("\xEF\xBB\xBF")); },
+            QStringLiteral("Список слов словаря пуст: brev/brev.ogl"), true }),
     [](const ::testing::TestParamInfo<FailingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, ClosingSavesTheHistory)
@@ -337,6 +340,25 @@ TEST_F(MainFormTest, ClosingSavesTheHistory)
                                        "\xd0\x90"
                                        "0003\r\n")
                                 .toHex()));
+}
+
+TEST_F(MainFormTest, ACloseWhileStartUpAwaitsItsFirstPageEndsTheProgram)
+{
+    MakeDictionary(30, false);
+    form = std::make_unique<TForm1>();
+    // Runs inside start-up's wait for the blank page, as a close from the window manager would.
+    QTimer::singleShot(0, form.get(), [this] { form->close(); });
+    form->show();
+    EXPECT_FALSE(form->FormShown);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_FALSE(form->Dict.ArticleFileOpen());
+    // The application's own loop ends at once; the guard only keeps a failure from hanging.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 TEST_F(MainFormTest, AFailedSaveAtCloseIsReportedAndTheWindowStillCloses)
