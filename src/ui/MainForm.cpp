@@ -185,7 +185,8 @@ void TForm1::setVisible(bool visible)
         startUpRan_ = true;
         LayOutHidden();
         Guarded([this] { FormShow(); });
-        if (terminated_)
+        // Start-up ended the program, or a close came while it waited: never show the window.
+        if (terminated_ || closed_)
             return;
     }
     QWidget::setVisible(visible);

@@ -126,7 +126,7 @@ TEST(CheckDictionary, PrefixProblemsAreExactlyThoseASearchWouldMeet)
                 r->Last = r->First + int(random() % 4);
             }
         }
-        dict.WriteFile(QStringLiteral("brev/brev.dvc"), test::TempDictionary::LetterIndexBytes(index));
+        dict.WriteFile(QStringLiteral("brev/brev.dvc"), index.ToBytes());
         auto d = test::OpenDictionary(dict.Root());
         std::vector<std::pair<qint32, QString>> seen, expected;
         CheckDictionary(*d, dict.ReadFile(QStringLiteral("brev/brev.uvs")), [&](const Problem& p) {

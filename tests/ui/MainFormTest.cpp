@@ -349,10 +349,10 @@ TEST_F(MainFormTest, ACloseWhileStartUpAwaitsItsFirstPageEndsTheProgram)
     // Runs inside start-up's wait for the blank page, as a close from the window manager would.
     QTimer::singleShot(0, form.get(), [this] { form->close(); });
     form->show();
-    EXPECT_FALSE(form->FormShown);
+    EXPECT_FALSE(form->FormShown());
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(messages, QStringList());
-    EXPECT_FALSE(form->Dict.ArticleFileOpen());
+    EXPECT_FALSE(form->ArticleFileOpen());
     // The application's own loop ends at once; the guard only keeps a failure from hanging.
     QTimer guard;
     guard.setSingleShot(true);
