@@ -4,6 +4,8 @@
 #include "DictionaryBuilder.h"
 #include "HtmlText.h"
 #include "InputFile.h"
+#include "LineSplitter.h"
+#include "Utf8.h"
 
 #include <QFileInfo>
 
@@ -47,23 +49,16 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
         throw BuildError(
             QStringLiteral("%1: no %2.dict or %2.dict.dz beside it").arg(indexPath, QFileInfo(base).fileName()));
 
-    const QString index = DecodeUtf8Strict(ReadInputFile(indexPath), indexPath);
+    const QByteArray index = ReadInputFile(indexPath);
     const QByteArray dict = ReadInputFile(dictPath);
     const int source = builder.AddSource(indexPath, DictionaryBuilder::Unit::Line);
-    const QStringView all(index);
-    qint64 lineNumber = 0;
-    qsizetype from = 0;
-    while (from < all.size()) {
-        ++lineNumber;
-        qsizetype end = all.indexOf(u'\n', from);
-        if (end < 0)
-            end = all.size();
-        QStringView line = all.sliced(from, end - from);
-        from = end + 1;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty())
+    LineSplitter<char> lines(QByteArrayView(index).sliced(index.startsWith("\xEF\xBB\xBF") ? 3 : 0));
+    while (lines.Next()) {
+        const qint64 lineNumber = lines.Number();
+        if (lines.Line().isEmpty())
             continue;
+        const QString text = Utf8::Decode(lines.Line(), builder.Where(source, lineNumber));
+        const QStringView line(text);
         const auto fail = [&](const QString& why) {
             throw BuildError(QStringLiteral("%1: %2").arg(builder.Where(source, lineNumber), why));
         };
@@ -86,7 +81,7 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
         if (offset > dict.size() || length > dict.size() - offset)
             fail(QStringLiteral("the definition of \"%1\" lies past the end of %2").arg(word, dictPath));
         const QByteArrayView bytes = QByteArrayView(dict).sliced(offset, length);
-        if (FirstBadUtf8(bytes) >= 0)
+        if (Utf8::FirstBad(bytes) >= 0)
             fail(QStringLiteral("the definition of \"%1\" is not valid UTF-8").arg(word));
         const QString definition = QString::fromUtf8(bytes);
         const SpelledArticle article = ArticleFromPlainText(word, definition);

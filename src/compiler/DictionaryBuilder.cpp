@@ -2,6 +2,7 @@
 
 #include "BuildError.h"
 #include "HeadwordOrder.h"
+#include "Utf8.h"
 
 #include "dictionary/Search.h"
 
@@ -39,164 +40,6 @@ const std::array<char16_t, 65536>& CapitalTable()
         return t;
     }();
     return table;
-}
-
-constexpr quint64 kOnes = 0x0101010101010101u;
-constexpr quint64 kHighBits = 0x8080808080808080u;
-
-// Whether one of the eight bytes of w is zero, or is c.
-bool HasZeroByte(quint64 w)
-{
-    return ((w - kOnes) & ~w & kHighBits) != 0;
-}
-bool HasByte(quint64 w, uchar c)
-{
-    return HasZeroByte(w ^ (kOnes * c));
-}
-
-bool IsEscaped(uchar next)
-{
-    return next == 'n' || next == 't' || next == '\\';
-}
-
-struct Utf8Scan {
-    qint64 units = 0; // UTF-16 code units the text decodes to
-    bool valid = true;
-    bool nul = false;
-};
-
-// A run of two-byte sequences, the bulk of Cyrillic text: how many bytes of it start at p.
-inline qsizetype TwoByteRun(const uchar* p, const uchar* end)
-{
-    const uchar* q = p;
-    while (end - q >= 2 && q[0] >= 0xC2 && q[0] <= 0xDF && (q[1] & 0xC0) == 0x80)
-        q += 2;
-    return q - p;
-}
-
-// An ASCII run without a backslash or U+0000, eight bytes at a time: how many bytes of it start at p.
-inline qsizetype PlainAsciiRun(const uchar* p, const uchar* end)
-{
-    const uchar* q = p;
-    while (end - q >= 8) {
-        quint64 w;
-        std::memcpy(&w, q, 8);
-        if ((w & kHighBits) != 0 || HasZeroByte(w) || HasByte(w, '\\'))
-            break;
-        q += 8;
-    }
-    return q - p;
-}
-
-// Checks UTF-8 as FirstBadUtf8 does (no overlong forms, surrogates or values past U+10FFFF) and
-// counts its code units; with `escapes`, \n, \t and \\ count as one.
-Utf8Scan ScanUtf8(const uchar* p, const uchar* end, bool escapes)
-{
-    Utf8Scan scan;
-    qint64 units = 0;
-    while (p < end) {
-        const uchar b = *p;
-        if (b < 0x80) {
-            const qsizetype run = PlainAsciiRun(p, end);
-            if (run > 0) {
-                p += run;
-                units += run;
-                continue;
-            }
-            if (b == 0)
-                scan.nul = true;
-            else if (escapes && b == '\\' && end - p >= 2 && IsEscaped(p[1]))
-                ++p;
-            ++p;
-            ++units;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            const qsizetype run = TwoByteRun(p, end);
-            if (run == 0)
-                return { units, false, scan.nul };
-            p += run;
-            units += run / 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
-                return { units, false, scan.nul };
-            const char32_t c = char32_t(b & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
-                return { units, false, scan.nul };
-            p += 3;
-            ++units;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            if (end - p < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
-                return { units, false, scan.nul };
-            const char32_t c
-                = char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
-            if (c < 0x10000 || c > 0x10FFFF)
-                return { units, false, scan.nul };
-            p += 4;
-            units += 2;
-        } else {
-            return { units, false, scan.nul };
-        }
-    }
-    scan.units = units;
-    return scan;
-}
-
-// Decodes UTF-8 that ScanUtf8 accepted, escapes as it counted them, and returns the end of what it
-// wrote. It writes at most one unit per input byte and reads nothing past `end`, whatever the
-// bytes are, so a file changed since the scan cannot make it overrun; the caller compares counts.
-char16_t* DecodeUtf8(const uchar* p, const uchar* end, bool escapes, char16_t* out)
-{
-    while (p < end) {
-        const uchar b = *p;
-        if (b < 0x80) {
-            // ASCII up to the next backslash or non-ASCII byte.
-            while (end - p >= 8) {
-                quint64 w;
-                std::memcpy(&w, p, 8);
-                if ((w & kHighBits) != 0 || HasByte(w, '\\'))
-                    break;
-                for (int k = 0; k < 8; ++k)
-                    out[k] = char16_t(p[k]);
-                p += 8;
-                out += 8;
-            }
-            while (p < end && *p < 0x80) {
-                char16_t c = *p;
-                if (escapes && c == u'\\' && end - p >= 2 && IsEscaped(p[1])) {
-                    ++p;
-                    c = *p == 'n' ? u'\n' : *p == 't' ? u'\t' : u'\\';
-                }
-                *out++ = c;
-                ++p;
-            }
-        } else if (b < 0xE0) {
-            while (end - p >= 2 && (p[0] & 0xE0) == 0xC0) {
-                *out++ = char16_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
-                p += 2;
-            }
-            if (p < end && (*p & 0xE0) == 0xC0)
-                break; // cut short: only a changed file has that
-            if (p < end && *p >= 0x80 && *p < 0xC0) {
-                *out++ = u'\uFFFD'; // likewise
-                ++p;
-            }
-        } else if (b < 0xF0) {
-            if (end - p < 3)
-                break;
-            *out++ = char16_t((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-            p += 3;
-        } else {
-            if (end - p < 4)
-                break;
-            const char32_t c
-                = (char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F))
-                - 0x10000;
-            out[0] = char16_t(0xD800 + ((c >> 10) & 0x3FF));
-            out[1] = char16_t(0xDC00 + (c & 0x3FF));
-            out += 2;
-            p += 4;
-        }
-    }
-    return out;
 }
 
 // Large tables are filled once, front to back: backing them with huge pages, where the system
@@ -390,12 +233,13 @@ void DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype
     Q_ASSERT(bodyStart >= 0 && bodyBytes >= 0 && bodyStart + bodyBytes <= bytes.size());
     const auto* base = reinterpret_cast<const uchar*>(bytes.data());
     const auto notUtf8 = [&] { throw BuildError(QStringLiteral("%1: not valid UTF-8").arg(Where(source, number))); };
-    const Utf8Scan head = ScanUtf8(base + headStart, base + headStart + headBytes, false);
+    const Utf8::Measure head = Utf8::Scan(base + headStart, base + headStart + headBytes, false);
     if (!head.valid)
         notUtf8();
     spelled_.resize(head.units);
-    DecodeUtf8(base + headStart, base + headStart + headBytes, false, reinterpret_cast<char16_t*>(spelled_.data()));
-    const Utf8Scan body = ScanUtf8(base + bodyStart, base + bodyStart + bodyBytes, true);
+    Utf8::DecodeScanned(
+        base + headStart, base + headStart + headBytes, false, reinterpret_cast<char16_t*>(spelled_.data()));
+    const Utf8::Measure body = Utf8::Scan(base + bodyStart, base + bodyStart + bodyBytes, true);
     if (!body.valid)
         notUtf8();
     Item item {};
@@ -583,9 +427,10 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
             // Room for a unit per byte, the most the bytes can decode to.
             const auto* bytes = reinterpret_cast<const uchar*>(AdoptedBytes(item.block).data());
             char16_t* const start = articles.Room(qsizetype(item.headBytes) + 1 + item.bodyBytes + 1);
-            char16_t* out = DecodeUtf8(bytes + item.article, bytes + item.article + item.headBytes, false, start);
+            char16_t* out
+                = Utf8::DecodeScanned(bytes + item.article, bytes + item.article + item.headBytes, false, start);
             *out++ = u' ';
-            out = DecodeUtf8(bytes + item.body, bytes + item.body + item.bodyBytes, true, out);
+            out = Utf8::DecodeScanned(bytes + item.body, bytes + item.body + item.bodyBytes, true, out);
             if (out - start != item.length)
                 throw BuildError(QStringLiteral("%1: the file changed while the dictionary was built")
                                      .arg(utf8_[size_t(item.block)]->Path()));

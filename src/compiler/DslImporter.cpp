@@ -4,6 +4,8 @@
 #include "DictionaryBuilder.h"
 #include "HtmlText.h"
 #include "InputFile.h"
+#include "LineSplitter.h"
+#include "Utf8.h"
 
 #include <QStringDecoder>
 
@@ -27,7 +29,9 @@ QString DecodeDsl(const QByteArray& bytes, const QString& path)
         return utf16(QStringDecoder::Utf16BE, 2);
     if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0)
         return utf16(QStringDecoder::Utf16LE, 0);
-    return DecodeUtf8Strict(bytes, path);
+    const QByteArrayView text = QByteArrayView(bytes).sliced(bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+    Utf8::Check(text, path);
+    return Utf8::Decode(text, path);
 }
 
 // Takes out {{comments}}, keeping their line breaks so that line numbers stay right.
@@ -349,17 +353,10 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder)
         card = Card();
     };
 
-    const QStringView all(text);
-    qsizetype from = 0;
-    while (from < all.size()) {
-        ++lineNumber;
-        qsizetype end = all.indexOf(u'\n', from);
-        if (end < 0)
-            end = all.size();
-        QStringView line = all.sliced(from, end - from);
-        from = end + 1;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    LineSplitter<char16_t> lines(text);
+    while (lines.Next()) {
+        lineNumber = lines.Number();
+        const QStringView line = lines.Line();
         if (line.trimmed().isEmpty())
             continue;
         if (inHeader && line.startsWith(u'#')) {

@@ -1,6 +1,7 @@
 #include "HtmlText.h"
 
 #include "DictionaryBuilder.h"
+#include "LineSplitter.h"
 
 #include "dictionary/Search.h"
 
@@ -49,18 +50,14 @@ QString PlainTextToHtml(QStringView text)
 {
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype nl = text.indexOf(u'\n', from);
-        QStringView line = text.sliced(from, (nl < 0 ? text.size() : nl) - from);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        AppendEscapedHtml(out, line);
-        if (nl < 0)
-            break;
-        out.append(u"<br>");
-        from = nl + 1;
+    LineSplitter<char16_t> lines(text);
+    while (lines.Next()) {
+        if (lines.Number() > 1)
+            out.append(u"<br>");
+        AppendEscapedHtml(out, lines.Line());
     }
+    if (text.endsWith(u'\n'))
+        out.append(u"<br>");
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include "DictionaryBuilder.h"
 #include "HtmlText.h"
 #include "InputFile.h"
+#include "LineSplitter.h"
+#include "Utf8.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -32,13 +34,6 @@ struct Word {
     quint64 offset;
     quint32 size;
 };
-
-QString Utf8(QByteArrayView bytes, const QString& where)
-{
-    if (FirstBadUtf8(bytes) >= 0)
-        throw BuildError(QStringLiteral("%1: not valid UTF-8").arg(where));
-    return QString::fromUtf8(bytes);
-}
 
 // The article body of one entry's data.
 class DataReader {
@@ -98,7 +93,7 @@ private:
         }
         if (field.endsWith('\0'))
             field.chop(1);
-        const QString text = Utf8(field, where_);
+        const QString text = Utf8::Decode(field, where_);
         if (!body.isEmpty())
             body.append(u"<br>");
         switch (type) {
@@ -133,14 +128,16 @@ private:
 
 QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
 {
-    const QString ifo = Utf8(ReadInputFile(ifoPath), ifoPath);
+    const QString ifo = Utf8::Decode(ReadInputFile(ifoPath), ifoPath);
     if (!ifo.startsWith(QStringLiteral("StarDict's dict ifo file")))
         throw BuildError(QStringLiteral("%1:1: not a StarDict .ifo file").arg(ifoPath));
     QHash<QString, QString> keys;
-    for (const QString& line : ifo.split(u'\n')) {
+    LineSplitter<char16_t> lines(ifo);
+    while (lines.Next()) {
+        const QStringView line = lines.Line();
         const qsizetype eq = line.indexOf(u'=');
         if (eq > 0)
-            keys.insert(line.first(eq).trimmed(), line.sliced(eq + 1).trimmed());
+            keys.insert(line.first(eq).trimmed().toString(), line.sliced(eq + 1).trimmed().toString());
     }
     const QString offsetBits = keys.value(QStringLiteral("idxoffsetbits"), QStringLiteral("32"));
     if (offsetBits != u"32" && offsetBits != u"64")
@@ -165,7 +162,7 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
         if (nul < 0 || idx.size() - (nul + 1) < offsetSize + 4)
             throw BuildError(QStringLiteral("%1: the index ends inside an entry").arg(where));
         Word w;
-        w.word = Utf8(QByteArrayView(idx).sliced(at, nul - at), where);
+        w.word = Utf8::Decode(QByteArrayView(idx).sliced(at, nul - at), where);
         const char* p = idx.constData() + nul + 1;
         w.offset = offsetSize == 8 ? qFromBigEndian<quint64>(p) : qFromBigEndian<quint32>(p);
         w.size = qFromBigEndian<quint32>(p + offsetSize);
@@ -199,7 +196,7 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
             const QString where = builder.Where(synSource, number);
             if (nul < 0 || syn.size() - (nul + 1) < 4)
                 throw BuildError(QStringLiteral("%1: the synonym file ends inside an entry").arg(where));
-            const QString word = Utf8(QByteArrayView(syn).sliced(s, nul - s), where);
+            const QString word = Utf8::Decode(QByteArrayView(syn).sliced(s, nul - s), where);
             const quint32 target = qFromBigEndian<quint32>(syn.constData() + nul + 1);
             if (target >= words.size())
                 throw BuildError(
