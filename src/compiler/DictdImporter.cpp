@@ -4,6 +4,7 @@
 #include "DictionaryBuilder.h"
 #include "HtmlText.h"
 #include "InputFile.h"
+#include "InputLimits.h"
 #include "LineSplitter.h"
 #include "Utf8.h"
 
@@ -49,12 +50,20 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
         throw BuildError(
             QStringLiteral("%1: no %2.dict or %2.dict.dz beside it").arg(indexPath, QFileInfo(base).fileName()));
 
-    const QByteArray index = ReadInputFile(indexPath);
-    const QByteArray dict = ReadInputFile(dictPath);
+    // Both stay in the input files' mapping (or their inflated bytes); the index is read a line
+    // at a time, each at most a headword line long.
+    const InputBytes indexInput(indexPath);
+    const InputBytes dictInput(dictPath);
+    const QByteArrayView index = indexInput.Bytes();
+    const QByteArrayView dict = dictInput.Bytes();
     const int source = builder.AddSource(indexPath, DictionaryBuilder::Unit::Line);
-    LineSplitter<char> lines(QByteArrayView(index).sliced(index.startsWith("\xEF\xBB\xBF") ? 3 : 0));
+    LineSplitter<char> lines(index.sliced(index.startsWith("\xEF\xBB\xBF") ? 3 : 0), kMaxHeadwordLine);
     while (lines.Next()) {
         const qint64 lineNumber = lines.Number();
+        if (lines.TooLong())
+            throw BuildError(QStringLiteral("%1: a line longer than %2 MiB")
+                                 .arg(builder.Where(source, lineNumber))
+                                 .arg(kMaxHeadwordLine >> 20));
         if (lines.Line().isEmpty())
             continue;
         const QString text = Utf8::Decode(lines.Line(), builder.Where(source, lineNumber));
@@ -80,7 +89,9 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
             fail(QStringLiteral("offset or length is not a dictd number"));
         if (offset > dict.size() || length > dict.size() - offset)
             fail(QStringLiteral("the definition of \"%1\" lies past the end of %2").arg(word, dictPath));
-        const QByteArrayView bytes = QByteArrayView(dict).sliced(offset, length);
+        if (length > kMaxArticle)
+            fail(QStringLiteral("the definition of \"%1\" is longer than %2 MiB").arg(word).arg(kMaxArticle >> 20));
+        const QByteArrayView bytes = dict.sliced(offset, length);
         if (Utf8::FirstBad(bytes) >= 0)
             fail(QStringLiteral("the definition of \"%1\" is not valid UTF-8").arg(word));
         const QString definition = QString::fromUtf8(bytes);

@@ -4,10 +4,15 @@
 #include "DictionaryBuilder.h"
 #include "HtmlText.h"
 #include "InputFile.h"
+#include "InputLimits.h"
 #include "LineSplitter.h"
 #include "Utf8.h"
 
+#include <QHash>
 #include <QStringDecoder>
+
+#include <limits>
+#include <optional>
 
 #include <vector>
 
@@ -15,58 +20,129 @@ namespace brev {
 
 namespace {
 
-QString DecodeDsl(const QByteArray& bytes, const QString& path)
-{
-    const auto utf16 = [&](QStringDecoder::Encoding encoding, qsizetype skip) {
-        if ((bytes.size() - skip) % 2 != 0)
-            throw BuildError(QStringLiteral("%1: UTF-16 text with an odd number of bytes (truncated?)").arg(path));
-        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-        return QString(decoder.decode(QByteArrayView(bytes).sliced(skip)));
-    };
-    if (bytes.startsWith("\xFF\xFE"))
-        return utf16(QStringDecoder::Utf16LE, 2);
-    if (bytes.startsWith("\xFE\xFF"))
-        return utf16(QStringDecoder::Utf16BE, 2);
-    if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0)
-        return utf16(QStringDecoder::Utf16LE, 0);
-    const QByteArrayView text = QByteArrayView(bytes).sliced(bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
-    Utf8::Check(text, path);
-    return Utf8::Decode(text, path);
-}
-
-// Takes out {{comments}}, keeping their line breaks so that line numbers stay right.
-QString StripComments(const QString& text, const QString& path)
-{
-    QString out;
-    out.reserve(text.size());
-    qsizetype line = 1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\\' && i + 1 < text.size()) {
-            out.append(c);
-            out.append(text[++i]);
-            if (text[i] == u'\n')
-                ++line;
-            continue;
+// The lines of a DSL source, decoded one at a time from the input's bytes: UTF-16 with or without
+// a mark, UTF-8 with or without one, and, when the bytes are not UTF-8, Windows-1251 (older DSL
+// files have no mark). Lines longer than kMaxArticle stop the build.
+class DslLines {
+public:
+    DslLines(QByteArrayView bytes, const QString& path)
+        : path_(path)
+    {
+        const auto utf16 = [&](QStringDecoder::Encoding encoding, qsizetype skip) {
+            const QByteArrayView units = bytes.sliced(skip);
+            if (units.size() % 2 != 0)
+                throw BuildError(QStringLiteral("%1: UTF-16 text with an odd number of bytes (truncated?)").arg(path));
+            const auto address = reinterpret_cast<quintptr>(units.data());
+            if (encoding == QStringDecoder::Utf16LE && QSysInfo::ByteOrder == QSysInfo::LittleEndian
+                && address % alignof(char16_t) == 0) {
+                // The units as they lie in the input, without a copy.
+                units_.emplace(
+                    QStringView(reinterpret_cast<const char16_t*>(units.data()), units.size() / 2), kMaxArticle);
+            } else {
+                QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+                whole_ = decoder.decode(units);
+                units_.emplace(QStringView(whole_), kMaxArticle);
+            }
+        };
+        if (bytes.startsWith("\xFF\xFE")) {
+            utf16(QStringDecoder::Utf16LE, 2);
+        } else if (bytes.startsWith("\xFE\xFF")) {
+            utf16(QStringDecoder::Utf16BE, 2);
+        } else if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0) {
+            utf16(QStringDecoder::Utf16LE, 0);
+        } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+            bytes_.emplace(bytes.sliced(3), kMaxArticle);
+        } else {
+            windows1251_ = Utf8::FirstBad(bytes) >= 0;
+            bytes_.emplace(bytes, kMaxArticle);
         }
-        if (c == u'{' && i + 1 < text.size() && text[i + 1] == u'{') {
-            const qsizetype close = text.indexOf(QStringLiteral("}}"), i + 2);
-            if (close < 0)
-                throw BuildError(QStringLiteral("%1:%2: {{ comment is not closed").arg(path).arg(line));
-            for (qsizetype k = i + 2; k < close; ++k)
-                if (text[k] == u'\n') {
-                    out.append(u'\n');
-                    ++line;
-                }
-            i = close + 1;
-            continue;
-        }
-        if (c == u'\n')
-            ++line;
-        out.append(c);
     }
-    return out;
-}
+
+    bool Windows1251() const { return windows1251_; }
+
+    bool Next()
+    {
+        if (units_) {
+            if (!units_->Next())
+                return false;
+            line_ = units_->Line();
+            return Checked(units_->Number(), units_->TooLong());
+        }
+        if (!bytes_->Next())
+            return false;
+        if (windows1251_)
+            decoded_ = cp1251_.decode(bytes_->Line());
+        else if (!Utf8::DecodeInto(bytes_->Line(), decoded_))
+            throw BuildError(QStringLiteral("%1:%2: not valid UTF-8").arg(path_).arg(bytes_->Number()));
+        line_ = decoded_;
+        return Checked(bytes_->Number(), bytes_->TooLong());
+    }
+
+    QStringView Line() const { return line_; }
+    qint64 Number() const { return number_; }
+
+private:
+    bool Checked(qint64 number, bool tooLong)
+    {
+        number_ = number;
+        if (tooLong)
+            throw BuildError(
+                QStringLiteral("%1:%2: a line longer than %3 MiB").arg(path_).arg(number).arg(kMaxArticle >> 20));
+        return true;
+    }
+
+    QString path_;
+    std::optional<LineSplitter<char>> bytes_;
+    std::optional<LineSplitter<char16_t>> units_;
+    QString whole_; // UTF-16 that had to be decoded first
+    QString decoded_;
+    QStringDecoder cp1251_ { "Windows-1251", QStringDecoder::Flag::Stateless };
+    QStringView line_;
+    qint64 number_ = 0;
+    bool windows1251_ = false;
+};
+
+// Takes {{comments}} out of lines, which they may span.
+class CommentStripper {
+public:
+    QStringView Strip(QStringView line, qint64 number)
+    {
+        if (!open_ && !line.contains(u"{{"))
+            return line;
+        out_.clear();
+        for (qsizetype i = 0; i < line.size();) {
+            if (open_) {
+                const qsizetype close = line.indexOf(u"}}", i);
+                if (close < 0)
+                    break;
+                open_ = false;
+                i = close + 2;
+            } else if (line[i] == u'\\' && i + 1 < line.size()) {
+                out_.append(line.sliced(i, 2));
+                i += 2;
+            } else if (line[i] == u'{' && i + 1 < line.size() && line[i + 1] == u'{') {
+                open_ = true;
+                openedAt_ = number;
+                i += 2;
+            } else {
+                out_.append(line[i++]);
+            }
+        }
+        return out_;
+    }
+
+    // Raises BuildError when a comment is still open at the end of the file.
+    void Finish(const QString& path) const
+    {
+        if (open_)
+            throw BuildError(QStringLiteral("%1:%2: {{ comment is not closed").arg(path).arg(openedAt_));
+    }
+
+private:
+    QString out_;
+    bool open_ = false;
+    qint64 openedAt_ = 0;
+};
 
 bool SafeColour(QStringView colour)
 {
@@ -114,8 +190,10 @@ public:
             } else if (c == u'[') {
                 Tag();
             } else if (c == u'<' && line_.sliced(i_).startsWith(u"<<")) {
-                const qsizetype close = line_.indexOf(u">>", i_ + 2);
+                // Once no >> follows, none follows a later << either: look no further.
+                const qsizetype close = i_ >= noCloseFrom_ ? -1 : line_.indexOf(u">>", i_ + 2);
                 if (close < 0) {
+                    noCloseFrom_ = qMin(noCloseFrom_, i_);
                     out_.append(u"&lt;");
                     continue;
                 }
@@ -125,6 +203,8 @@ public:
                 i_ = close + 1;
             } else if (c == u'~') {
                 AppendEscapedHtml(out_, headword_);
+                if (out_.size() > kMaxArticle)
+                    throw BuildError(QStringLiteral("an article longer than %1 MiB").arg(kMaxArticle >> 20));
             } else {
                 AppendEscapedHtml(out_, line_.sliced(i_, 1));
             }
@@ -165,6 +245,7 @@ private:
     void Pop()
     {
         out_.append(open_.back().close);
+        --openCount_[open_.back().name];
         open_.pop_back();
     }
 
@@ -201,6 +282,10 @@ private:
         const QString family = name.startsWith(u'm') && name.size() <= 2 ? QStringLiteral("m") : name;
 
         if (closing) {
+            // A tag that is not open closes nothing; finding that out must not walk the open ones,
+            // or a line of many of each would take quadratic time.
+            if (openCount_.value(family) == 0)
+                return;
             for (size_t k = open_.size(); k-- > 0;) {
                 if (open_[k].name == family) {
                     while (open_.size() > k)
@@ -264,6 +349,7 @@ private:
         }
         // [trn], [!trs], [lang], [t] and the unknown ones keep their text and add nothing.
         open_.push_back({ family, close });
+        ++openCount_[family];
         out_.append(open);
     }
 
@@ -273,6 +359,8 @@ private:
     qsizetype i_ = 0;
     QString out_;
     std::vector<OpenTag> open_;
+    QHash<QString, qsizetype> openCount_; // of open_, by name
+    qsizetype noCloseFrom_ = std::numeric_limits<qsizetype>::max();
 };
 
 struct Card {
@@ -324,14 +412,18 @@ QString BodyLineToHtml(QStringView line, QStringView headword, int& sections)
 
 } // namespace dsl
 
+// Linear in the input: every line is split, decoded and converted in one pass over it (the
+// converter looks at each character a bounded number of times, see BodyConverter), and a card's
+// body is built once for all its headwords.
 QString ImportDsl(const QString& path, DictionaryBuilder& builder)
 {
-    const QString text = StripComments(DecodeDsl(ReadInputFile(path), path), path);
+    const InputBytes input(path);
+    DslLines lines(input.Bytes(), path);
+    CommentStripper comments;
     const int source = builder.AddSource(path, DictionaryBuilder::Unit::Line);
     QString name;
     Card card;
     bool inHeader = true;
-    qint64 lineNumber = 0;
 
     const auto flush = [&]() {
         if (card.headwords.empty())
@@ -353,10 +445,9 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder)
         card = Card();
     };
 
-    LineSplitter<char16_t> lines(text);
     while (lines.Next()) {
-        lineNumber = lines.Number();
-        const QStringView line = lines.Line();
+        const qint64 lineNumber = lines.Number();
+        const QStringView line = comments.Strip(lines.Line(), lineNumber);
         if (line.trimmed().isEmpty())
             continue;
         if (inHeader && line.startsWith(u'#')) {
@@ -372,14 +463,26 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder)
             if (card.headwords.empty())
                 throw BuildError(
                     QStringLiteral("%1: a body line before any headword").arg(builder.Where(source, lineNumber)));
-            card.body.append(dsl::BodyLineToHtml(line.trimmed(), card.headwords.front().first.display, card.sections));
+            try {
+                card.body.append(
+                    dsl::BodyLineToHtml(line.trimmed(), card.headwords.front().first.display, card.sections));
+                if (card.body.size() > kMaxArticle)
+                    throw BuildError(QStringLiteral("an article longer than %1 MiB").arg(kMaxArticle >> 20));
+            } catch (const BuildError& e) {
+                throw BuildError(QStringLiteral("%1: %2").arg(builder.Where(source, lineNumber), e.Message()));
+            }
             card.hasBody = true;
             continue;
         }
+        if (line.size() > kMaxHeadwordLine)
+            throw BuildError(QStringLiteral("%1: a headword line longer than %2 MiB")
+                                 .arg(builder.Where(source, lineNumber))
+                                 .arg(kMaxHeadwordLine >> 20));
         if (card.hasBody)
             flush();
         card.headwords.push_back({ dsl::ParseHeadword(line), lineNumber });
     }
+    comments.Finish(path);
     flush();
     return name;
 }

@@ -4,6 +4,7 @@
 #include "DictionaryBuilder.h"
 #include "HtmlText.h"
 #include "InputFile.h"
+#include "InputLimits.h"
 #include "LineSplitter.h"
 #include "Utf8.h"
 
@@ -27,6 +28,17 @@ QString Sibling(const QString& base, std::initializer_list<const char*> extensio
     if (required)
         throw BuildError(QStringLiteral("%1%2: not found").arg(base, QLatin1StringView(*extensions.begin())));
     return {};
+}
+
+// The zero byte that ends the word at `from`: -1 when there is none, -2 when the word would be
+// longer than a headword may be.
+qsizetype NulWithin(QByteArrayView bytes, qsizetype from)
+{
+    const qsizetype window = qMin(bytes.size() - from, kMaxHeadwordLine + 1);
+    const qsizetype nul = bytes.first(from + window).indexOf('\0', from);
+    if (nul < 0 && window < bytes.size() - from)
+        return -2;
+    return nul;
 }
 
 struct Word {
@@ -152,23 +164,30 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
     const QString dictPath = Sibling(base, { ".dict", ".dict.dz" }, true);
     const QString synPath = Sibling(base, { ".syn", ".syn.gz", ".syn.dz" }, false);
 
-    const QByteArray idx = ReadInputFile(idxPath);
-    const QByteArray dict = ReadInputFile(dictPath);
+    const InputBytes idxInput(idxPath);
+    const InputBytes dictInput(dictPath);
+    const QByteArrayView idx = idxInput.Bytes();
+    const QByteArrayView dict = dictInput.Bytes();
     std::vector<Word> words;
     qsizetype at = 0;
     while (at < idx.size()) {
-        const qsizetype nul = idx.indexOf('\0', at);
+        const qsizetype nul = NulWithin(idx, at);
         const QString where = QStringLiteral("%1: entry %2").arg(idxPath).arg(words.size() + 1);
+        if (nul == -2)
+            throw BuildError(QStringLiteral("%1: a word longer than %2 MiB").arg(where).arg(kMaxHeadwordLine >> 20));
         if (nul < 0 || idx.size() - (nul + 1) < offsetSize + 4)
             throw BuildError(QStringLiteral("%1: the index ends inside an entry").arg(where));
         Word w;
-        w.word = Utf8::Decode(QByteArrayView(idx).sliced(at, nul - at), where);
-        const char* p = idx.constData() + nul + 1;
+        w.word = Utf8::Decode(idx.sliced(at, nul - at), where);
+        const char* p = idx.data() + nul + 1;
         w.offset = offsetSize == 8 ? qFromBigEndian<quint64>(p) : qFromBigEndian<quint32>(p);
         w.size = qFromBigEndian<quint32>(p + offsetSize);
         if (w.offset > quint64(dict.size()) || w.size > quint64(dict.size()) - w.offset)
             throw BuildError(
                 QStringLiteral("%1 (%2): its article lies past the end of %3").arg(where, w.word, dictPath));
+        if (w.size > quint64(kMaxArticle))
+            throw BuildError(
+                QStringLiteral("%1 (%2): an article longer than %3 MiB").arg(where, w.word).arg(kMaxArticle >> 20));
         words.push_back(std::move(w));
         at = nul + 1 + offsetSize + 4;
     }
@@ -180,24 +199,28 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
     for (size_t i = 0; i < words.size(); ++i) {
         const Word& w = words[i];
         const QString where = builder.Where(idxSource, qint64(i + 1));
-        const QString body = DataReader(QByteArrayView(dict).sliced(qsizetype(w.offset), w.size), types, where).Body();
+        const QString body = DataReader(dict.sliced(qsizetype(w.offset), w.size), types, where).Body();
         builder.Add(w.word, body, idxSource, qint64(i + 1), br);
         bodies.push_back(body);
     }
 
     if (!synPath.isEmpty()) {
-        const QByteArray syn = ReadInputFile(synPath);
+        const InputBytes synInput(synPath);
+        const QByteArrayView syn = synInput.Bytes();
         const int synSource = builder.AddSource(synPath, DictionaryBuilder::Unit::Card);
         qsizetype s = 0;
         qint64 number = 0;
         while (s < syn.size()) {
             ++number;
-            const qsizetype nul = syn.indexOf('\0', s);
+            const qsizetype nul = NulWithin(syn, s);
             const QString where = builder.Where(synSource, number);
+            if (nul == -2)
+                throw BuildError(
+                    QStringLiteral("%1: a word longer than %2 MiB").arg(where).arg(kMaxHeadwordLine >> 20));
             if (nul < 0 || syn.size() - (nul + 1) < 4)
                 throw BuildError(QStringLiteral("%1: the synonym file ends inside an entry").arg(where));
-            const QString word = Utf8::Decode(QByteArrayView(syn).sliced(s, nul - s), where);
-            const quint32 target = qFromBigEndian<quint32>(syn.constData() + nul + 1);
+            const QString word = Utf8::Decode(syn.sliced(s, nul - s), where);
+            const quint32 target = qFromBigEndian<quint32>(syn.data() + nul + 1);
             if (target >= words.size())
                 throw BuildError(
                     QStringLiteral("%1 (%2): points to entry %3 of %4").arg(where, word).arg(target).arg(words.size()));

@@ -3,6 +3,7 @@
 #include "BuildError.h"
 #include "DictionaryBuilder.h"
 #include "InputFile.h"
+#include "InputLimits.h"
 #include "LineSplitter.h"
 #include "Utf8.h"
 
@@ -38,10 +39,14 @@ void ImportTsv(const QString& path, DictionaryBuilder& builder)
     const qsizetype mark = all.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     const auto* text = reinterpret_cast<const uchar*>(all.data());
     builder.Reserve(all.count('\n') + 1);
-    LineSplitter<char> lines(all.sliced(mark));
+    LineSplitter<char> lines(all.sliced(mark), kMaxArticle);
     try {
         while (lines.Next()) {
             const QByteArrayView line = lines.Line();
+            if (lines.TooLong())
+                throw BuildError(QStringLiteral("%1: a line longer than %2 MiB")
+                                     .arg(builder.Where(source, lines.Number()))
+                                     .arg(kMaxArticle >> 20));
             if (IsBlank(line))
                 continue;
             const qsizetype lineStart = mark + lines.Offset();
@@ -50,6 +55,10 @@ void ImportTsv(const QString& path, DictionaryBuilder& builder)
             if (tab < 0)
                 throw BuildError(QStringLiteral("%1: no tab between headword and article")
                                      .arg(builder.Where(source, lines.Number())));
+            if (tab > kMaxHeadwordLine)
+                throw BuildError(QStringLiteral("%1: a headword longer than %2 MiB")
+                                     .arg(builder.Where(source, lines.Number()))
+                                     .arg(kMaxHeadwordLine >> 20));
             // Trimmed as TrimControl trims: bytes up to U+0020 are never part of a longer sequence.
             qsizetype headStart = lineStart;
             qsizetype headEnd = lineStart + tab;

@@ -49,6 +49,20 @@ inline qsizetype PlainAsciiRun(const uchar* p, const uchar* end)
     return q - p;
 }
 
+// An ASCII run of any bytes, eight at a time: how many bytes of it start at p.
+inline qsizetype AsciiRun(const uchar* p, const uchar* end)
+{
+    const uchar* q = p;
+    while (end - q >= 8) {
+        quint64 w;
+        std::memcpy(&w, q, 8);
+        if ((w & kHighBits) != 0)
+            break;
+        q += 8;
+    }
+    return q - p;
+}
+
 } // namespace
 
 int Next(const uchar*& p, const uchar* end)
@@ -89,7 +103,8 @@ qsizetype FirstBad(QByteArrayView bytes)
     const uchar* end = begin + bytes.size();
     const uchar* p = begin;
     while (p < end) {
-        p += PlainAsciiRun(p, end) + TwoByteRun(p, end);
+        p += AsciiRun(p, end);
+        p += TwoByteRun(p, end);
         if (p < end && Next(p, end) < 0)
             return p - begin;
     }
@@ -107,13 +122,21 @@ void Check(QByteArrayView bytes, const QString& path, qint64 firstLine)
 
 QString Decode(QByteArrayView bytes, const QString& where)
 {
+    QString text;
+    if (!DecodeInto(bytes, text))
+        throw BuildError(QStringLiteral("%1: not valid UTF-8").arg(where));
+    return text;
+}
+
+bool DecodeInto(QByteArrayView bytes, QString& out)
+{
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const Measure m = Scan(p, p + bytes.size(), false);
     if (!m.valid)
-        throw BuildError(QStringLiteral("%1: not valid UTF-8").arg(where));
-    QString text(m.units, Qt::Uninitialized);
-    DecodeScanned(p, p + bytes.size(), false, reinterpret_cast<char16_t*>(text.data()));
-    return text;
+        return false;
+    out.resize(m.units);
+    DecodeScanned(p, p + bytes.size(), false, reinterpret_cast<char16_t*>(out.data()));
+    return true;
 }
 
 Measure Scan(const uchar* p, const uchar* end, bool escapes)

@@ -21,6 +21,8 @@ void Check(QByteArrayView bytes, const QString& path, qint64 firstLine = 1);
 // The text of valid UTF-8 (a leading byte-order mark is kept); raises BuildError "WHERE: not valid
 // UTF-8" otherwise.
 QString Decode(QByteArrayView bytes, const QString& where);
+// Likewise into `out`, reusing its storage; false (out unspecified) when the bytes are not valid.
+bool DecodeInto(QByteArrayView bytes, QString& out);
 
 struct Measure {
     qint64 units = 0; // UTF-16 code units the text decodes to

@@ -56,6 +56,26 @@ INSTANTIATE_TEST_SUITE_P(Dsl, DslBody,
         BodyCase { "LoneBracket", "a [ b", "a [ b" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Lines that once took quadratic time: closing tags that were never opened behind many open
+// ones, and many << without >>. They must come out right, and in linear time (a quadratic pass
+// over these lines runs for minutes, past the test's time limit).
+TEST(Dsl, PathologicalLinesConvertInLinearTime)
+{
+    constexpr int n = 200000;
+    int sections = 0;
+    const QString opens = QStringLiteral("[i]").repeated(n);
+    const QString html = dsl::BodyLineToHtml(opens + QStringLiteral("[/c]").repeated(n), u"w", sections);
+    EXPECT_EQ(html,
+        QStringLiteral("<div>") + QStringLiteral("<i>").repeated(n) + QStringLiteral("</i>").repeated(n)
+            + QStringLiteral("</div>"));
+    EXPECT_EQ(dsl::BodyLineToHtml(QString(1000000, u'<'), u"w", sections),
+        QStringLiteral("<div>") + QStringLiteral("&lt;").repeated(1000000) + QStringLiteral("</div>"));
+    EXPECT_EQ(dsl::BodyLineToHtml(QStringLiteral("<<").repeated(n) + QStringLiteral("a>>"), u"w", sections),
+        QStringLiteral("<div><u>") + QStringLiteral("&lt;&lt;").repeated(n - 1) + QStringLiteral("a</u></div>"));
+    EXPECT_EQ(dsl::BodyLineToHtml(QStringLiteral("[").repeated(n) + QStringLiteral("[b]x"), u"w", sections),
+        QStringLiteral("<div>") + QStringLiteral("[").repeated(n) + QStringLiteral("<b>x</b></div>"));
+}
+
 TEST(Dsl, HeadwordBracesAreUnsortedParts)
 {
     const dsl::Headword h = dsl::ParseHeadword(u"{по}бежать");
@@ -131,7 +151,9 @@ TEST_P(DslErrors, NameTheFileAndLine)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.dsl"));
-    test::WriteBytes(path, QByteArray("\xEF\xBB\xBF") + GetParam().text);
+    const QByteArray text
+        = GetParam().text ? QByteArray(GetParam().text) : "a\n\tb\n" + QByteArray((1 << 20) + 1, 'x') + "\n\tc\n";
+    test::WriteBytes(path, QByteArray("\xEF\xBB\xBF") + text);
     DictionaryBuilder builder;
     try {
         ImportDsl(path, builder);
@@ -146,6 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Dsl, DslErrors,
         BadDsl { "NoBody", "слово\n\tтело\nпусто\n", ":3: the card of \"пусто\" has no body lines" },
         BadDsl { "OpenComment", "слово\n\t{{ без конца\n", ":2: {{ comment is not closed" },
         BadDsl { "BadUtf8", "слово\n\t\xFF\n", ":2: not valid UTF-8" },
+        BadDsl { "LongHeadwordLine", nullptr, ":3: a headword line longer than 1 MiB" },
         BadDsl { "BadHeadword", "а\n\tб\nx\xE2\x80\xB0y\n\tz\n", ":3: headword \"x\u2030y\" contains U+2030" }),
     [](const auto& info) { return std::string(info.param.name); });
 

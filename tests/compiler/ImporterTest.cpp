@@ -2,6 +2,7 @@
 
 #include "compiler/BuildError.h"
 #include "compiler/DictdImporter.h"
+#include "compiler/DslImporter.h"
 #include "compiler/HtmlText.h"
 #include "compiler/InputFile.h"
 #include "compiler/StarDictImporter.h"
@@ -171,6 +172,45 @@ TEST(Tsv, AnInputChangedBeforeTheWriteStopsTheBuild)
     EXPECT_EQ(BuildErrorOf([&] { built.Build(builder); }),
         path + QStringLiteral(": the file changed while the dictionary was built"));
     EXPECT_FALSE(QFileInfo::exists(built.Path(QStringLiteral("brev/brev.uvs"))));
+}
+
+// A file of zeros (sparse, so it costs no disk) in place of any input, and lines past the limits:
+// each is refused naming the file and the line, after reading no more than the limit.
+TEST(InputLimits, OverlongLinesAreRefusedNamingTheLine)
+{
+    QTemporaryDir dir;
+    const QString zeros = dir.filePath(QStringLiteral("zeros"));
+    {
+        QFile f(zeros);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(100) << 20));
+    }
+    const auto tsv = [&] {
+        DictionaryBuilder builder;
+        ImportTsv(zeros, builder);
+    };
+    EXPECT_EQ(BuildErrorOf(tsv), zeros + QStringLiteral(":1: a line longer than 64 MiB"));
+    const auto dsl = [&] {
+        DictionaryBuilder builder;
+        ImportDsl(zeros, builder);
+    };
+    EXPECT_EQ(BuildErrorOf(dsl), zeros + QStringLiteral(":1: a line longer than 64 MiB"));
+
+    const QString longHead = dir.filePath(QStringLiteral("head.tsv"));
+    test::WriteBytes(longHead, "a\tb\n" + QByteArray((1 << 20) + 1, 'x') + "\tbody\n");
+    EXPECT_EQ(BuildErrorOf([&] {
+        DictionaryBuilder builder;
+        ImportTsv(longHead, builder);
+    }),
+        longHead + QStringLiteral(":2: a headword longer than 1 MiB"));
+
+    const QString index = dir.filePath(QStringLiteral("long.index"));
+    test::WriteBytes(index, "a\tA\tB\n" + QByteArray((1 << 20) + 1, 'x'));
+    test::WriteBytes(dir.filePath(QStringLiteral("long.dict")), "a");
+    EXPECT_EQ(BuildErrorOf([&] {
+        DictionaryBuilder builder;
+        ImportDictd(index, builder);
+    }),
+        index + QStringLiteral(":2: a line longer than 1 MiB"));
 }
 
 // Compressed input
