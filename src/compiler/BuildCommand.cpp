@@ -32,14 +32,15 @@ void Write(std::ostream& s, const QString& text)
 QString BuildUsageText()
 {
     return QStringLiteral(
-        "usage: brevdict build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT]\n"
+        "usage: brevdict build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT] [--strict]\n"
         "\n"
         "  Writes DIR/brev/brev.ogl, DIR/brev/brev.uvs and, unless --no-index, DIR/brev/brev.dvc.\n"
         "  tsv       HEADWORD<TAB>ARTICLE-HTML lines, UTF-8\n"
         "  dsl       DSL source (.dsl or .dsl.dz)\n"
         "  stardict  the .ifo file, with its .idx, .dict or .dict.dz and .syn beside it\n"
         "  dictd     the .index file, with its .dict or .dict.dz beside it\n"
-        "  --name    the dictionary's title in the summary, in place of the one the input gives\n");
+        "  --name    the dictionary's title in the summary, in place of the one the input gives\n"
+        "  --strict  stop at the first refused entry instead of skipping it with a warning\n");
 }
 
 int RunBuild(const QStringList& args, std::ostream& out, std::ostream& err)
@@ -48,6 +49,7 @@ int RunBuild(const QStringList& args, std::ostream& out, std::ostream& err)
     QString output;
     QString name;
     bool index = true;
+    bool strict = false;
     QStringList inputs;
     const auto usage = [&](const QString& why) {
         Write(err, QStringLiteral("brevdict build: %1\n\n").arg(why) + BuildUsageText());
@@ -65,6 +67,8 @@ int RunBuild(const QStringList& args, std::ostream& out, std::ostream& err)
             return kOk;
         } else if (a == u"--no-index") {
             index = false;
+        } else if (a == u"--strict") {
+            strict = true;
         } else if (a == u"--from" || a == u"-o" || a == u"--name") {
             if (i + 1 >= args.size())
                 return usage(QStringLiteral("%1 needs a value").arg(a));
@@ -89,8 +93,18 @@ int RunBuild(const QStringList& args, std::ostream& out, std::ostream& err)
         if (showProgress)
             Write(err, QStringLiteral("\rbrevdict build: %1\x1b[K").arg(note));
     };
+    BuildOptions options;
+    options.writeLetterIndex = index;
+    options.progress = progress;
+    options.strict = strict;
+    options.warning = [&](const QString& message) {
+        if (showProgress)
+            Write(err, QStringLiteral("\r\x1b[K"));
+        Write(err, QStringLiteral("brevdict build: %1; entry skipped\n").arg(message));
+    };
     try {
         DictionaryBuilder builder;
+        builder.SetOptions(options);
         builder.SetAddProgress(progress);
         QString title;
         for (const QString& input : inputs) {
@@ -109,19 +123,19 @@ int RunBuild(const QStringList& args, std::ostream& out, std::ostream& err)
         }
         if (!name.isEmpty())
             title = name;
-        BuildOptions options;
-        options.writeLetterIndex = index;
-        options.progress = progress;
         const BuildSummary summary = builder.Write(output, options);
         if (showProgress)
             Write(err, QStringLiteral("\r\x1b[K"));
         Write(out,
-            QStringLiteral("built %1%2: %3 entries, article file %4 bytes%5\n")
+            QStringLiteral("built %1%2: %3 entries, article file %4 bytes%5%6%7\n")
                 .arg(QDir(output).filePath(QStringLiteral("brev")),
                     title.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(title))
                 .arg(summary.entries)
                 .arg(summary.articleFileBytes)
-                .arg(index ? QStringLiteral(", with letter index") : QString()));
+                .arg(index ? QStringLiteral(", with letter index") : QString(),
+                    summary.skipped > 0 ? QStringLiteral(", %1 skipped").arg(summary.skipped) : QString(),
+                    summary.notes.isEmpty() ? QString()
+                                            : QStringLiteral("; ") + summary.notes.join(QStringLiteral("; "))));
         return kOk;
     } catch (const Exception& e) {
         if (showProgress)

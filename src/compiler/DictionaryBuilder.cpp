@@ -191,7 +191,13 @@ QString DictionaryBuilder::Where(int source, qint64 number) const
     return QStringLiteral("%1: card %2").arg(s.path).arg(number);
 }
 
-void DictionaryBuilder::Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator)
+void DictionaryBuilder::SetOptions(const BuildOptions& options)
+{
+    strict_ = options.strict;
+    warning_ = options.warning;
+}
+
+bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator)
 {
     const QStringView spelled = TrimControl(headword);
     const qint64 start = text_.size();
@@ -205,12 +211,16 @@ void DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
     item.number = number;
     item.source = source;
     item.block = -1;
+    bool added = false;
     try {
-        AddItem(article.first(spelled.size()), article.contains(QChar(u'\0')), item);
+        added = AddItem(article.first(spelled.size()), article.contains(QChar(u'\0')), item);
     } catch (...) {
         text_.resize(start);
         throw;
     }
+    if (!added)
+        text_.resize(start);
+    return added;
 }
 
 void DictionaryBuilder::Reserve(qint64 more)
@@ -225,7 +235,7 @@ int DictionaryBuilder::AdoptUtf8(std::unique_ptr<InputBytes> input)
     return int(utf8_.size()) - 1;
 }
 
-void DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype headBytes, qsizetype bodyStart,
+bool DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype headBytes, qsizetype bodyStart,
     qsizetype bodyBytes, int source, qint64 number)
 {
     const QByteArrayView bytes = AdoptedBytes(block);
@@ -251,18 +261,26 @@ void DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype
     item.headBytes = qint32(headBytes);
     item.source = source;
     item.block = block;
-    AddItem(spelled_, body.nul, item);
+    return AddItem(spelled_, body.nul, item);
 }
 
-void DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item item)
+bool DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item item)
 {
+    Source& source = sources_.at(size_t(item.source));
     const auto fail = [&](const QString& why) {
-        throw BuildError(QStringLiteral("%1: %2").arg(Where(item.source, item.number), why));
+        const QString message = QStringLiteral("%1: %2").arg(Where(item.source, item.number), why);
+        if (strict_)
+            throw BuildError(message);
+        ++skipped_;
+        ++source.skipped;
+        if (warning_)
+            warning_(message);
+        return false;
     };
     if (spelled.isEmpty())
-        fail(QStringLiteral("empty headword"));
+        return fail(QStringLiteral("empty headword"));
     if (spelled.size() > 1000000)
-        fail(QStringLiteral("headword longer than a million characters"));
+        return fail(QStringLiteral("headword longer than a million characters"));
     const auto& table = CapitalTable();
     const qint64 head = heads_.size();
     heads_.resize(head + spelled.size());
@@ -273,22 +291,22 @@ void DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item it
             heads_.resize(head);
             const QString shown = spelled.toString();
             if (c == u'\n' || c == u'\r')
-                fail(QStringLiteral("headword \"%1\" contains a line break").arg(shown.simplified()));
+                return fail(QStringLiteral("headword \"%1\" contains a line break").arg(shown.simplified()));
             if (c == 0x2030)
-                fail(QStringLiteral("headword \"%1\" contains U+2030, which separates the word list's fields")
-                         .arg(shown));
+                return fail(QStringLiteral("headword \"%1\" contains U+2030, which separates the word list's fields")
+                                .arg(shown));
             if (c == u'<')
-                fail(
+                return fail(
                     QStringLiteral("headword \"%1\" contains '<', which would start markup in its article").arg(shown));
-            fail(QStringLiteral("headword \"%1\" contains the control character U+%2")
-                     .arg(shown.simplified())
-                     .arg(uint(c), 4, 16, QChar(u'0')));
+            return fail(QStringLiteral("headword \"%1\" contains the control character U+%2")
+                            .arg(shown.simplified())
+                            .arg(uint(c), 4, 16, QChar(u'0')));
         }
         stored[i] = table[c];
     }
     if (articleHasNul) {
         heads_.resize(head);
-        fail(QStringLiteral("the article of \"%1\" contains U+0000, which would end it early").arg(spelled));
+        return fail(QStringLiteral("the article of \"%1\" contains U+0000, which would end it early").arg(spelled));
     }
     const OrderKey key = OrderKeyOf(QStringView(stored, spelled.size()));
     item.head = head;
@@ -296,8 +314,10 @@ void DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item it
     item.order = key.block;
     item.mark = key.mark;
     items_.push_back(item);
+    ++source.added;
     if (addProgress_ && items_.size() % 65536 == 0)
         addProgress_(QStringLiteral("%1 entries read").arg(items_.size()));
+    return true;
 }
 
 void DictionaryBuilder::Progress(const BuildOptions& options, const QString& note) const
@@ -328,6 +348,10 @@ QByteArray DictionaryBuilder::LetterIndexBytes(const LetterIndex& index)
 
 BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptions& options)
 {
+    for (const Source& s : sources_) {
+        if (s.added == 0 && s.skipped > 0)
+            throw BuildError(QStringLiteral("%1: every entry was refused (%2 skipped)").arg(s.path).arg(s.skipped));
+    }
     if (items_.size() > size_t(std::numeric_limits<qint32>::max()))
         throw BuildError(QStringLiteral("too many entries for 32-bit word-list indices"));
     const QString folder = QDir(directory).filePath(QStringLiteral("brev"));
@@ -370,6 +394,8 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
 
     BuildSummary summary;
     summary.entries = qint64(items_.size());
+    summary.skipped = skipped_;
+    summary.notes = notes_;
     UnitBuffer articles(articleFile);
     UnitBuffer lines(wordListFile);
     for (UnitBuffer* buffer : { &articles, &lines }) {

@@ -96,5 +96,34 @@ TEST(BuildCommand, BadInputFailsNamingTheLineAndChangesNothing)
     EXPECT_EQ(QDir(out + QStringLiteral("/brev")).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
+TEST(BuildCommand, RefusedEntriesAreSkippedWithWarningsUnlessStrict)
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in.tsv"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    test::WriteBytes(input, "слово\tединица\n\tбез слова\nx<y\tz\nещё\tодно\n");
+    const QStringList args = { QStringLiteral("--from"), QStringLiteral("tsv"), input, QStringLiteral("-o"), out };
+    const Result lenient = Build(args);
+    EXPECT_EQ(lenient.exit, 0) << lenient.err.toStdString();
+    EXPECT_EQ(lenient.err,
+        QStringLiteral("brevdict build: %1:2: empty headword; entry skipped\n"
+                       "brevdict build: %1:3: headword \"x<y\" contains '<', which would start markup in its "
+                       "article; entry skipped\n")
+            .arg(input));
+    EXPECT_TRUE(lenient.out.contains(QStringLiteral(": 2 entries, ")) && lenient.out.endsWith(u", 2 skipped\n"))
+        << lenient.out.toStdString();
+
+    const Result strict = Build(QStringList(args) << QStringLiteral("--strict"));
+    EXPECT_EQ(strict.exit, 2);
+    EXPECT_EQ(strict.err, QStringLiteral("brevdict build: %1:2: empty headword\n").arg(input));
+
+    test::WriteBytes(input, "\tпусто\n");
+    const Result none = Build(args);
+    EXPECT_EQ(none.exit, 2);
+    EXPECT_TRUE(
+        none.err.endsWith(QStringLiteral("brevdict build: %1: every entry was refused (1 skipped)\n").arg(input)))
+        << none.err.toStdString();
+}
+
 } // namespace
 } // namespace brev

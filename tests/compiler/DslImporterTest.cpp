@@ -155,6 +155,9 @@ TEST_P(DslErrors, NameTheFileAndLine)
         = GetParam().text ? QByteArray(GetParam().text) : "a\n\tb\n" + QByteArray((1 << 20) + 1, 'x') + "\n\tc\n";
     test::WriteBytes(path, QByteArray("\xEF\xBB\xBF") + text);
     DictionaryBuilder builder;
+    BuildOptions strict;
+    strict.strict = true;
+    builder.SetOptions(strict);
     try {
         ImportDsl(path, builder);
         FAIL() << "accepted";

@@ -66,6 +66,9 @@ TEST(Tsv, ErrorsNameTheLine)
         test::WriteBytes(path, bytes);
         return BuildErrorOf([&] {
             DictionaryBuilder builder;
+            BuildOptions strict;
+            strict.strict = true;
+            builder.SetOptions(strict);
             ImportTsv(path, builder);
         });
     };
@@ -124,6 +127,9 @@ TEST(Tsv, TextThatIsNotUtf8IsNamedBeforeOtherFaults)
         test::WriteBytes(path, bytes);
         return BuildErrorOf([&] {
             DictionaryBuilder builder;
+            BuildOptions strict;
+            strict.strict = true;
+            builder.SetOptions(strict);
             ImportTsv(path, builder);
         });
     };
