@@ -57,6 +57,9 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
     const QByteArrayView index = indexInput.Bytes();
     const QByteArrayView dict = dictInput.Bytes();
     const int source = builder.AddSource(indexPath, DictionaryBuilder::Unit::Line);
+    // Without this marker dictfmt folded the keys (lower case, letters, digits and blanks only):
+    // the definition's first line then holds the real spelling.
+    const bool foldedKeys = !index.contains("00-database-allchars") && !index.contains("00databaseallchars");
     LineSplitter<char> lines(index.sliced(index.startsWith("\xEF\xBB\xBF") ? 3 : 0), kMaxHeadwordLine);
     while (lines.Next()) {
         const qint64 lineNumber = lines.Number();
@@ -95,7 +98,7 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
         if (Utf8::FirstBad(bytes) >= 0)
             fail(QStringLiteral("the definition of \"%1\" is not valid UTF-8").arg(word));
         const QString definition = QString::fromUtf8(bytes);
-        const SpelledArticle article = ArticleFromPlainText(word, definition);
+        const SpelledArticle article = ArticleFromPlainText(word, definition, foldedKeys);
         builder.Add(article.headword, article.body, source, lineNumber);
     }
 }

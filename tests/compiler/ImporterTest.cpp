@@ -439,6 +439,52 @@ TEST(Dictd, DefinitionsAndTheirSpelling)
     }
 }
 
+// freedict indexes hold keys folded to lower case without punctuation; the definition's first line
+// holds the spelling, which becomes the headword and opens the article once. With the allchars
+// marker the keys are the spellings and stay.
+TEST(Dictd, FoldedKeysTakeTheSpellingOfTheFirstLine)
+{
+    struct Case {
+        const char16_t* key;
+        const char16_t* definition;
+        const char16_t* headword; // as stored in the word list when keys are folded
+        const char16_t* article;
+    };
+    const Case cases[] = {
+        { u"adams apple", u"Adam's apple /ˈædəmz/\nкадык\n", u"ADAM'S APPLE", u"Adam's apple /ˈædəmz/<br>кадык" },
+        { u"contreoffensive", u"contre-offensive <n, fem>\ncounter-offensive", u"CONTRE-OFFENSIVE",
+            u"contre-offensive &lt;n, fem&gt;<br>counter-offensive" },
+        { u"côte dazur", u"Côte d’Azur\nRiviera", u"CÔTE D’AZUR", u"Côte d’Azur<br>Riviera" },
+        // A first line that does not fold to the key leaves the key as it is.
+        { u"zebra", u"a striped horse", u"ZEBRA", u"zebra<br>a striped horse" },
+        // Indentation of numbered senses is kept.
+        { u"book", u"book\n  1) книга\n\ta) x", u"BOOK",
+            u"book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;a) x" },
+    };
+    for (const bool allchars : { false, true }) {
+        BuiltDictionary built;
+        std::vector<std::pair<QByteArray, QByteArray>> entries;
+        if (allchars)
+            entries.push_back({ "00-database-allchars", "" });
+        for (const Case& c : cases)
+            entries.push_back({ QString::fromUtf16(c.key).toUtf8(), QString::fromUtf16(c.definition).toUtf8() });
+        DictionaryBuilder builder;
+        ImportDictd(WriteDictd(built.dir.path(), entries, false), builder);
+        built.Build(builder);
+        Dictionary& d = *built.dictionary;
+        EXPECT_EQ(built.CheckProblems(), QString());
+        for (const Case& c : cases) {
+            const QString headword = allchars ? QString::fromUtf16(c.key).toUpper() : QString::fromUtf16(c.headword);
+            const std::optional<qint32> at = d.FindHeadword(headword);
+            ASSERT_TRUE(at.has_value()) << headword.toStdString();
+            EXPECT_EQ(d.Headword(*at), headword);
+            if (!allchars) {
+                EXPECT_EQ(d.ReadArticle(*at), QString::fromUtf16(c.article));
+            }
+        }
+    }
+}
+
 TEST(Dictd, DamagedIndexAndDataAreNamed)
 {
     QTemporaryDir dir;
