@@ -144,16 +144,6 @@ private:
     qint64 openedAt_ = 0;
 };
 
-bool SafeColour(QStringView colour)
-{
-    if (colour.isEmpty() || colour.size() > 32)
-        return false;
-    for (QChar c : colour)
-        if (!(c.isLetterOrNumber() || c == u'#') || c.unicode() > 0x7F)
-            return false;
-    return true;
-}
-
 bool SafeUrl(QStringView url)
 {
     for (const char* scheme : { "http://", "https://", "ftp://", "mailto:" })

@@ -13,6 +13,15 @@ QString EscapeHtml(QStringView text);
 // spaces (a tab as four), so that numbered senses keep their layout.
 QString PlainTextToHtml(QStringView text);
 
+// Pango markup (StarDict's type g) as HTML: line breaks as <br>; <b>, <i>, <u>, <s>, <sub>,
+// <sup>, <big>, <small> and <tt> kept; <span> with foreground, background, weight, style, size and
+// underline as inline CSS, each value checked (colours as names or #RGB codes); entities kept.
+// Other tags and stray '<' are shown as text. Tags left open are closed at the end.
+QString PangoToHtml(QStringView markup);
+
+// Whether a colour is a name or a #RGB code that cannot break out of an attribute or a style.
+bool SafeColour(QStringView colour);
+
 // A key folded as dictd folds its index keys when the database is not built with all characters:
 // lower case, only letters, digits and blanks, runs of blanks as one, no blanks at the ends.
 QString FoldDictdKey(QStringView text);
@@ -26,6 +35,7 @@ QString FoldDictdKey(QStringView text);
 struct SpelledArticle {
     QString headword;
     QString body;
+    bool spelledByText = false; // the headword is the definition's own spelling
 };
 SpelledArticle ArticleFromPlainText(QStringView headword, QStringView definition, bool foldedKey = false);
 

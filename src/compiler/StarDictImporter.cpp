@@ -47,7 +47,9 @@ struct Word {
     quint32 size;
 };
 
-// The article body of one entry's data.
+// The article of one entry's data: the fields one after another, each opening a line. A plain
+// first field that begins with the word's own line gives the headword its spelling there instead
+// of repeating it.
 class DataReader {
 public:
     DataReader(QByteArrayView data, const QString& types, QString where)
@@ -57,23 +59,23 @@ public:
     {
     }
 
-    QString Body()
+    SpelledArticle Read(const QString& word)
     {
-        QString body;
+        article_ = { word, QString(), false };
         if (!types_.isEmpty()) {
             for (qsizetype k = 0; k < types_.size(); ++k)
-                Field(types_[k].toLatin1(), k + 1 == types_.size(), body);
+                Field(types_[k].toLatin1(), k + 1 == types_.size());
         } else {
             while (at_ < data_.size()) {
                 const char type = data_[at_++];
-                Field(type, false, body);
+                Field(type, false);
             }
         }
-        return body;
+        return std::move(article_);
     }
 
 private:
-    void Field(char type, bool last, QString& body)
+    void Field(char type, bool last)
     {
         QByteArrayView field;
         if (type >= 'a' && type <= 'z') {
@@ -106,18 +108,27 @@ private:
         if (field.endsWith('\0'))
             field.chop(1);
         const QString text = Utf8::Decode(field, where_);
-        if (!body.isEmpty())
-            body.append(u"<br>");
+        QString& body = article_.body;
+        const bool first = body.isEmpty();
         switch (type) {
         case 'm':
         case 't':
         case 'y':
         case 'l':
-            body.append(PlainTextToHtml(text));
+            if (first) {
+                article_ = ArticleFromPlainText(article_.headword, text);
+            } else {
+                body.append(u"<br>");
+                body.append(PlainTextToHtml(text));
+            }
+            break;
+        case 'g':
+            body.append(u"<br>");
+            body.append(PangoToHtml(text));
             break;
         case 'h':
-        case 'g':
         case 'x':
+            body.append(u"<br>");
             body.append(text);
             break;
         default:
@@ -134,6 +145,7 @@ private:
     QString types_;
     QString where_;
     qsizetype at_ = 0;
+    SpelledArticle article_;
 };
 
 } // namespace
@@ -193,15 +205,14 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
     }
 
     const int idxSource = builder.AddSource(idxPath, DictionaryBuilder::Unit::Card);
-    std::vector<QString> bodies;
-    bodies.reserve(words.size());
-    const QString br = QStringLiteral("<br>");
-    for (size_t i = 0; i < words.size(); ++i) {
+    const auto read = [&](size_t i) {
         const Word& w = words[i];
         const QString where = builder.Where(idxSource, qint64(i + 1));
-        const QString body = DataReader(dict.sliced(qsizetype(w.offset), w.size), types, where).Body();
-        builder.Add(w.word, body, idxSource, qint64(i + 1), br);
-        bodies.push_back(body);
+        return DataReader(dict.sliced(qsizetype(w.offset), w.size), types, where).Read(w.word);
+    };
+    for (size_t i = 0; i < words.size(); ++i) {
+        const SpelledArticle article = read(i);
+        builder.Add(article.headword, article.body, idxSource, qint64(i + 1));
     }
 
     if (!synPath.isEmpty()) {
@@ -224,7 +235,12 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
             if (target >= words.size())
                 throw BuildError(
                     QStringLiteral("%1 (%2): points to entry %3 of %4").arg(where, word).arg(target).arg(words.size()));
-            builder.Add(word, bodies[target], synSource, number, br);
+            // The word's article under the synonym, read again rather than kept for every word.
+            const SpelledArticle article = read(target);
+            builder.Add(word,
+                article.spelledByText ? QStringLiteral("<br>") + EscapeHtml(article.headword) + article.body
+                                      : article.body,
+                synSource, number);
             s = nul + 5;
         }
     }

@@ -320,6 +320,59 @@ TEST(StarDict, PlainTextWithSynonyms32BitCompressed)
     EXPECT_EQ(ArticleOf(d, u"dog"), QStringLiteral("Dog<br>собака"));
 }
 
+TEST(StarDict, PangoMarkupBecomesHtml)
+{
+    struct Case {
+        const char16_t* pango;
+        const char16_t* html;
+    };
+    const Case cases[] = {
+        { u"line\nbreak\r\nand\rmore", u"line<br>break<br>and<br>more" },
+        { u"<b>b</b> <i>i</i> <u>u</u> <s>s</s> <big>B</big> <small>S</small> <tt>t</tt> x<sub>2</sub>",
+            u"<b>b</b> <i>i</i> <u>u</u> <s>s</s> <big>B</big> <small>S</small> <tt>t</tt> x<sub>2</sub>" },
+        { u"<span foreground=\"#A52A2A\" weight='bold'>r</span>",
+            u"<span style=\"color:#A52A2A;font-weight:bold\">r</span>" },
+        { u"<span background='yellow' style='italic' size='x-large' underline='single'>a</span>",
+            u"<span style=\"background-color:yellow;font-style:italic;font-size:x-large;text-decoration:underline\">"
+            u"a</span>" },
+        { u"<span size='12288'>a</span>", u"<span style=\"font-size:12pt\">a</span>" },
+        // Values that could break out of the style, and unknown attributes, are left out.
+        { u"<span foreground='red;background:url(x)' font_family='Serif'>a</span>", u"<span>a</span>" },
+        { u"<span foreground='red\" onclick=\"x'>a</span>", u"<span>a</span>" },
+        // Other tags, and '<' that opens no tag, are text; entities stay, a lone & is escaped.
+        { u"<script>x</script> a < b &amp; c & d &#233;",
+            u"&lt;script&gt;x&lt;/script&gt; a &lt; b &amp; c &amp; d &#233;" },
+        { u"<a href='x'>l</a>", u"&lt;a href='x'&gt;l&lt;/a&gt;" },
+        // Tags left open close at the end; a stray closing tag closes nothing.
+        { u"<b>a<i>b</b>c</i></u>", u"<b>a<i>b</i></b>c" },
+        { u"<span color='blue'>open", u"<span style=\"color:blue\">open</span>" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PangoToHtml(QString::fromUtf16(c.pango)), QString::fromUtf16(c.html))
+            << QString::fromUtf16(c.pango).toStdString();
+}
+
+// Plain articles keep their line breaks and indentation; one that opens with its own headword's
+// line shows it once, with the spelling of the text; a synonym shows the whole text.
+TEST(StarDict, PlainArticlesShowTheirHeadwordOnceAndKeepTheirLayout)
+{
+    BuiltDictionary built;
+    // Without a type sequence each field carries its type: m for the first word, g for the second.
+    DictionaryBuilder builder;
+    const QString typed = WriteStarDict(built.dir.path(),
+        { { "book", QByteArray("m") + "Book\n  1) книга\n\tа) том" + '\0' },
+            { "cat", QByteArray("g") + "<span foreground='red'>кот</span>\nмяу" + '\0' } },
+        "", false, false, { { "books", 0 } });
+    ImportStarDict(typed, builder);
+    built.Build(builder);
+    Dictionary& d = *built.dictionary;
+    EXPECT_EQ(ArticleOf(d, u"book"), QStringLiteral("Book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;а) том"));
+    EXPECT_EQ(ArticleOf(d, u"books"),
+        QStringLiteral("books<br>Book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;а) том"));
+    EXPECT_EQ(ArticleOf(d, u"cat"), QStringLiteral("cat<br><span style=\"color:red\">кот</span><br>мяу"));
+    EXPECT_EQ(built.CheckProblems(), QString());
+}
+
 TEST(StarDict, TypedFields64BitOffsets)
 {
     BuiltDictionary built;
