@@ -450,9 +450,10 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
             out[item.length] = 0;
             articles.Commit(out + item.length + 1);
         } else {
-            // Room for a unit per byte, the most the bytes can decode to.
+            // Room for a unit per byte of the headword and two per byte of the body (\n is <br>),
+            // the most the bytes can decode to.
             const auto* bytes = reinterpret_cast<const uchar*>(AdoptedBytes(item.block).data());
-            char16_t* const start = articles.Room(qsizetype(item.headBytes) + 1 + item.bodyBytes + 1);
+            char16_t* const start = articles.Room(qsizetype(item.headBytes) + 1 + 2 * item.bodyBytes + 1);
             char16_t* out
                 = Utf8::DecodeScanned(bytes + item.article, bytes + item.article + item.headBytes, false, start);
             *out++ = u' ';

@@ -68,7 +68,7 @@ public:
     int AdoptUtf8(std::unique_ptr<InputBytes> input);
     QByteArrayView AdoptedBytes(int block) const { return utf8_.at(size_t(block))->Bytes(); }
     // An entry whose headword (already trimmed) and body lie in adopted bytes as UTF-8; in the
-    // body, \n, \t and \\ stand for a line break, a tab and a backslash. The article is the
+    // body, \n, \t and \\ stand for <br>, a tab and a backslash. The article is the
     // headword, a blank and the body. Refuses entries as Add does; raises BuildError for bytes that
     // are not UTF-8.
     bool AddEscapedUtf8(int block, qsizetype headStart, qsizetype headBytes, qsizetype bodyStart, qsizetype bodyBytes,

@@ -152,10 +152,13 @@ Measure Scan(const uchar* p, const uchar* end, bool escapes)
                 units += run;
                 continue;
             }
-            if (b == 0)
+            if (b == 0) {
                 scan.nul = true;
-            else if (escapes && b == '\\' && end - p >= 2 && IsEscaped(p[1]))
+            } else if (escapes && b == '\\' && end - p >= 2 && IsEscaped(p[1])) {
+                if (p[1] == 'n')
+                    units += 3; // <br>
                 ++p;
+            }
             ++p;
             ++units;
         } else if (const qsizetype run = TwoByteRun(p, end); run > 0) {
@@ -192,7 +195,14 @@ char16_t* DecodeScanned(const uchar* p, const uchar* end, bool escapes, char16_t
                 char16_t c = *p;
                 if (escapes && c == u'\\' && end - p >= 2 && IsEscaped(p[1])) {
                     ++p;
-                    c = *p == 'n' ? u'\n' : *p == 't' ? u'\t' : u'\\';
+                    if (*p == 'n') {
+                        *out++ = u'<';
+                        *out++ = u'b';
+                        *out++ = u'r';
+                        c = u'>';
+                    } else {
+                        c = *p == 't' ? u'\t' : u'\\';
+                    }
                 }
                 *out++ = c;
                 ++p;

@@ -29,12 +29,12 @@ struct Measure {
     bool valid = true;
     bool nul = false; // holds U+0000
 };
-// Checks and counts in one pass, fast on ASCII and Cyrillic; with `escapes`, \n, \t and \\ count
-// as one unit.
+// Checks and counts in one pass, fast on ASCII and Cyrillic. With `escapes` (TSV articles, which
+// are HTML), \n stands for <br> (four units), \t for a tab and \\ for a backslash.
 Measure Scan(const uchar* p, const uchar* end, bool escapes);
 
 // Decodes UTF-8 that Scan accepted, escapes as it counted them, and returns the end of what it
-// wrote. It writes at most one unit per input byte and reads nothing past `end`, whatever the
+// wrote. It writes at most two units per input byte and reads nothing past `end`, whatever the
 // bytes are, so a file changed since the scan cannot make it overrun; the caller compares counts.
 char16_t* DecodeScanned(const uchar* p, const uchar* end, bool escapes, char16_t* out);
 

@@ -52,7 +52,7 @@ TEST(Tsv, CardsComeBackWithTheirEscapes)
     built.Build(builder);
     Dictionary& d = *built.dictionary;
     ASSERT_EQ(d.Count(), 3);
-    EXPECT_EQ(ArticleOf(d, u"слово"), QStringLiteral("слово <i>ср.</i>\nединица\tречи \\ \\x"));
+    EXPECT_EQ(ArticleOf(d, u"слово"), QStringLiteral("слово <i>ср.</i><br>единица\tречи \\ \\x"));
     EXPECT_EQ(ArticleOf(d, u"ЕЖ"), QStringLiteral("ёж зверь"));
     EXPECT_EQ(ArticleOf(d, u"-т"), QStringLiteral("-то частица"));
     EXPECT_EQ(built.CheckProblems(), QString());
@@ -94,8 +94,8 @@ TEST(Tsv, ArticlesOfEveryKindOfTextComeBack)
     };
     const Case cases[] = {
         { u"ascii", u"plain text longer than eight bytes", u"ascii plain text longer than eight bytes" },
-        { u"escapes", u"\\nabcdefgh\\tabcdefgh\\\\abcdefgh\\", u"escapes \nabcdefgh\tabcdefgh\\abcdefgh\\" },
-        { u"кириллица", u"длинное толкование\\nбез латиницы", u"кириллица длинное толкование\nбез латиницы" },
+        { u"escapes", u"\\nabcdefgh\\tabcdefgh\\\\abcdefgh\\", u"escapes <br>abcdefgh\tabcdefgh\\abcdefgh\\" },
+        { u"кириллица", u"длинное толкование\\nбез латиницы", u"кириллица длинное толкование<br>без латиницы" },
         { u"смесь", u"а1б22в333г4444д55555е", u"смесь а1б22в333г4444д55555е" },
         { u"знаки", u"‰ € ─ ℃, and \\\\n stays", u"знаки ‰ € ─ ℃, and \\n stays" },
         { u"𝔘𝔫𝔦", u"😀x😀\\t😀", u"𝔘𝔫𝔦 😀x😀\t😀" },
@@ -157,7 +157,7 @@ TEST(Tsv, CompressedInputAndAnEmptyFile)
     ImportTsv(empty, builder);
     built.Build(builder);
     ASSERT_EQ(built.dictionary->Count(), 1);
-    EXPECT_EQ(ArticleOf(*built.dictionary, u"ЕЖ"), QStringLiteral("ёж зверь\nколючий"));
+    EXPECT_EQ(ArticleOf(*built.dictionary, u"ЕЖ"), QStringLiteral("ёж зверь<br>колючий"));
 }
 
 // The articles are read from the input file itself when they are written; a file changed in the

@@ -56,7 +56,7 @@ TEST(Utf8, AcceptsExactlyWellFormedSequences)
     EXPECT_EQ(at, p + 3);
 }
 
-TEST(Utf8, EscapesCountAndDecodeAsOneUnit)
+TEST(Utf8, EscapesCountAsTheyDecode)
 {
     const QByteArray bytes = "a\\nb\\tc\\\\d\\x\xD0\xB6\\";
     const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
@@ -65,7 +65,7 @@ TEST(Utf8, EscapesCountAndDecodeAsOneUnit)
     QString out(m.units, Qt::Uninitialized);
     char16_t* end = Utf8::DecodeScanned(p, p + bytes.size(), true, reinterpret_cast<char16_t*>(out.data()));
     EXPECT_EQ(end - reinterpret_cast<char16_t*>(out.data()), m.units);
-    EXPECT_EQ(out, QStringLiteral("a\nb\tc\\d\\xж\\"));
+    EXPECT_EQ(out, QStringLiteral("a<br>b\tc\\d\\xж\\"));
 }
 
 TEST(Utf8, CheckNamesTheLineOfTheFirstBadSequence)
