@@ -187,9 +187,7 @@ public:
                     out_.append(u"&lt;");
                     continue;
                 }
-                out_.append(u"<u>");
-                AppendEscapedHtml(out_, Unescape(line_.sliced(i_ + 2, close - i_ - 2)));
-                out_.append(u"</u>");
+                out_.append(LookupLink(Unescape(line_.sliced(i_ + 2, close - i_ - 2))));
                 i_ = close + 1;
             } else if (c == u'~') {
                 AppendEscapedHtml(out_, headword_);
@@ -289,6 +287,10 @@ private:
             SkipTo(name); // sound and video are not shown
             return;
         }
+        if (name == u"ref") {
+            out_.append(LookupLink(Unescape(SkipTo(name))));
+            return;
+        }
         if (name == u"url") {
             const QString url = Unescape(SkipTo(name)).trimmed();
             if (SafeUrl(url)) {
@@ -331,9 +333,6 @@ private:
                                   "<span id=\"%1\" class=\"zag\" style=\"display:none\"> ")
                        .arg(id);
             close = QStringLiteral("</span>");
-        } else if (name == u"ref") {
-            open = QStringLiteral("<u>");
-            close = QStringLiteral("</u>");
         } else if (name == u"'") {
             close = QStringLiteral("\u0301"); // the stress mark over the letter just closed
         }
@@ -353,11 +352,20 @@ private:
     qsizetype noCloseFrom_ = std::numeric_limits<qsizetype>::max();
 };
 
+// An @ sub-entry: a headword inside a card's body, with the body lines up to the next @.
+struct SubEntry {
+    dsl::Headword headword;
+    qint64 line;
+    QString body;
+};
+
 struct Card {
     std::vector<std::pair<dsl::Headword, qint64>> headwords; // with their line numbers
     QString body;
     bool hasBody = false;
     int sections = 0;
+    std::vector<SubEntry> subEntries;
+    bool inSubEntry = false;
 };
 
 } // namespace
@@ -367,30 +375,59 @@ namespace dsl {
 Headword ParseHeadword(QStringView line)
 {
     Headword h;
+    // The headword's text in pieces, every other one an optional (…) part.
+    std::vector<QString> pieces(1);
     int unsorted = 0;
+    bool optional = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
+        QChar c = line[i];
         if (c == u'\\' && i + 1 < line.size()) {
-            const QChar next = line[++i];
-            h.display.append(next);
-            if (unsorted == 0)
-                h.headword.append(next);
-            continue;
-        }
-        if (c == u'{') {
+            c = line[++i];
+        } else if (c == u'{') {
             ++unsorted;
             continue;
-        }
-        if (c == u'}' && unsorted > 0) {
+        } else if (c == u'}' && unsorted > 0) {
             --unsorted;
+            continue;
+        } else if (unsorted == 0 && (c == u'(' ? !optional : c == u')' && optional)) {
+            optional = !optional;
+            pieces.emplace_back();
+            h.display.append(c);
             continue;
         }
         h.display.append(c);
         if (unsorted == 0)
-            h.headword.append(c);
+            pieces.back().append(c);
     }
-    // Taking out an unsorted part can leave blanks at the ends or doubled inside.
-    h.headword = h.headword.simplified();
+    if (optional) {
+        // A '(' that is never closed is text.
+        const QString rest = pieces.back();
+        pieces.pop_back();
+        pieces.back() += u'(' + rest;
+    }
+    // Every choice of the optional parts, all of them first; with many parts only all and none,
+    // so that a headword line cannot make more than a few entries.
+    const qsizetype parts = qsizetype(pieces.size() / 2);
+    const quint32 all = (quint32(1) << qMin<qsizetype>(parts, 31)) - 1;
+    std::vector<quint32> choices;
+    if (parts <= 4) {
+        for (quint32 mask = all + 1; mask-- > 0;)
+            choices.push_back(mask);
+    } else {
+        choices = { all, 0 };
+    }
+    for (const quint32 mask : choices) {
+        QString spelling;
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            if (k % 2 == 0 || (mask & (quint32(1) << qMin<size_t>(k / 2, 31))) != 0 || (parts > 4 && mask == all))
+                spelling += pieces[k];
+        }
+        // Taking out a part can leave blanks at the ends or doubled inside.
+        spelling = spelling.simplified();
+        if (!spelling.isEmpty() && !h.variants.contains(spelling))
+            h.variants.append(spelling);
+    }
+    h.headword = h.variants.value(0);
     h.display = h.display.simplified();
     return h;
 }
@@ -409,6 +446,8 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder)
 {
     const InputBytes input(path);
     DslLines lines(input.Bytes(), path);
+    if (lines.Windows1251())
+        builder.AddNote(QStringLiteral("%1 is not UTF-8: read as Windows-1251").arg(path));
     CommentStripper comments;
     const int source = builder.AddSource(path, DictionaryBuilder::Unit::Line);
     QString name;
@@ -422,16 +461,22 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder)
             throw BuildError(
                 QStringLiteral("%1: the card of \"%2\" has no body lines")
                     .arg(builder.Where(source, card.headwords.front().second), card.headwords.front().first.display));
-        for (const auto& [h, at] : card.headwords) {
-            QString body = card.body;
-            if (h.display != h.headword) {
+        const auto add = [&](const dsl::Headword& h, const QString& body, qint64 at) {
+            for (const QString& spelling : h.variants) {
+                if (h.display == spelling) {
+                    builder.Add(spelling, body, source, at);
+                    continue;
+                }
                 QString full = QStringLiteral("<span class=\"zag\"> (");
                 AppendEscapedHtml(full, h.display);
                 full.append(u")</span>");
-                body.prepend(full);
+                builder.Add(spelling, full + body, source, at);
             }
-            builder.Add(h.headword, body, source, at);
-        }
+        };
+        for (const auto& [h, at] : card.headwords)
+            add(h, card.body, at);
+        for (const SubEntry& sub : card.subEntries)
+            add(sub.headword, sub.body, sub.line);
         card = Card();
     };
 
@@ -453,9 +498,26 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder)
             if (card.headwords.empty())
                 throw BuildError(
                     QStringLiteral("%1: a body line before any headword").arg(builder.Where(source, lineNumber)));
+            const QStringView text = line.trimmed();
+            if (text.startsWith(u'@')) {
+                // "@ headword" opens a sub-entry, a lone "@" closes it; it is shown in the card
+                // and is an entry of its own.
+                const QStringView head = text.sliced(1).trimmed();
+                card.inSubEntry = !head.isEmpty();
+                if (card.inSubEntry) {
+                    card.subEntries.push_back({ dsl::ParseHeadword(head), lineNumber, QString() });
+                    card.body.append(u"<div><b>");
+                    AppendEscapedHtml(card.body, card.subEntries.back().headword.display);
+                    card.body.append(u"</b></div>");
+                    card.hasBody = true;
+                }
+                continue;
+            }
             try {
-                card.body.append(
-                    dsl::BodyLineToHtml(line.trimmed(), card.headwords.front().first.display, card.sections));
+                const QString html = dsl::BodyLineToHtml(text, card.headwords.front().first.display, card.sections);
+                card.body.append(html);
+                if (card.inSubEntry)
+                    card.subEntries.back().body.append(html);
                 if (card.body.size() > kMaxArticle)
                     throw BuildError(QStringLiteral("an article longer than %1 MiB").arg(kMaxArticle >> 20));
             } catch (const BuildError& e) {

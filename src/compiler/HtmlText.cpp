@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QUrl>
 
 #include <vector>
 
@@ -256,6 +257,17 @@ QString PangoToHtml(QStringView markup)
         out.append(QStringLiteral("</%1>").arg(open.back()));
         open.pop_back();
     }
+    return out;
+}
+
+QString LookupLink(QStringView word)
+{
+    const QStringView text = word.trimmed();
+    QString out = QStringLiteral("<a class=\"ref\" href=\"brev-lookup:");
+    out.append(QString::fromLatin1(QUrl::toPercentEncoding(text.toString())));
+    out.append(u"\">");
+    AppendEscapedHtml(out, text);
+    out.append(u"</a>");
     return out;
 }
 

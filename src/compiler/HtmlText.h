@@ -22,6 +22,11 @@ QString PangoToHtml(QStringView markup);
 // Whether a colour is a name or a #RGB code that cannot break out of an attribute or a style.
 bool SafeColour(QStringView colour);
 
+// A link that looks the word up in the viewer, as a double-click on it does:
+// <a class="ref" href="brev-lookup:WORD">WORD</a>, the word trimmed, percent-encoded in the
+// address and escaped in the text.
+QString LookupLink(QStringView word);
+
 // A key folded as dictd folds its index keys when the database is not built with all characters:
 // lower case, only letters, digits and blanks, runs of blanks as one, no blanks at the ends.
 QString FoldDictdKey(QStringView text);
