@@ -4,6 +4,7 @@
 #include "DictdImporter.h"
 #include "DictionaryBuilder.h"
 #include "DslImporter.h"
+#include "InputKind.h"
 #include "StarDictImporter.h"
 #include "TsvImporter.h"
 
@@ -107,7 +108,17 @@ int RunBuild(const QStringList& args, std::ostream& out, std::ostream& err)
         builder.SetOptions(options);
         builder.SetAddProgress(progress);
         QString title;
+        // A dictd dictionary may be named by its base, .index, .dict or .dict.dz, and by two of
+        // them at once: each is read once.
+        if (from == u"dictd") {
+            QStringList bases;
+            for (const QString& input : inputs)
+                if (!bases.contains(DictdBase(input)))
+                    bases.append(DictdBase(input));
+            inputs = bases;
+        }
         for (const QString& input : inputs) {
+            CheckInputKind(from, input);
             progress(QStringLiteral("reading %1").arg(input));
             QString found;
             if (from == u"tsv")

@@ -4,6 +4,7 @@
 #include "DictionaryBuilder.h"
 #include "HtmlText.h"
 #include "InputFile.h"
+#include "InputKind.h"
 #include "InputLimits.h"
 #include "LineSplitter.h"
 #include "Utf8.h"
@@ -39,9 +40,7 @@ qint64 DecodeDictdNumber(QStringView text)
 
 void ImportDictd(const QString& path, DictionaryBuilder& builder)
 {
-    QString base = path;
-    if (base.endsWith(QStringLiteral(".index")))
-        base.chop(6);
+    const QString base = DictdBase(path);
     const QString indexPath = base + QStringLiteral(".index");
     QString dictPath = base + QStringLiteral(".dict.dz");
     if (!QFileInfo(dictPath).isFile())

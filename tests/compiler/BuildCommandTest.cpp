@@ -96,6 +96,50 @@ TEST(BuildCommand, BadInputFailsNamingTheLineAndChangesNothing)
     EXPECT_EQ(QDir(out + QStringLiteral("/brev")).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
+// A file of another kind is named for what it looks like, with the --from that reads it; a dictd
+// dictionary is read whichever of its names are given.
+TEST(BuildCommand, InputOfAnotherKindSaysWhichFromToUse)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("d"));
+    test::WriteBytes(base + QStringLiteral(".ifo"), "StarDict's dict ifo file\nversion=2.4.2\n");
+    test::WriteBytes(base + QStringLiteral(".index"), "word\tA\tE\n");
+    test::WriteBytes(base + QStringLiteral(".dict.dz"), test::Gzip("word\n"));
+    test::WriteBytes(base + QStringLiteral(".bin"),
+        QByteArray("\x7F"
+                   "ELF\x02\x01\x01\0\0\0\x03\0",
+            12));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    struct Case {
+        const char* from;
+        QStringList inputs;
+        QString message; // empty: builds
+    };
+    const Case cases[] = {
+        { "dictd", { base + QStringLiteral(".ifo") },
+            base + QStringLiteral(".ifo looks like a StarDict dictionary (give its .ifo file): use --from stardict") },
+        { "dsl", { base + QStringLiteral(".dict.dz") },
+            base + QStringLiteral(".dict.dz looks like a dictd dictionary: use --from dictd") },
+        { "tsv", { base + QStringLiteral(".index") },
+            base + QStringLiteral(".index looks like a dictd dictionary: use --from dictd") },
+        { "dsl", { base + QStringLiteral(".bin") }, base + QStringLiteral(".bin: binary data, not a dsl source") },
+        { "dictd", { base + QStringLiteral(".index"), base + QStringLiteral(".dict.dz") }, QString() },
+        { "dictd", { base + QStringLiteral(".dict.dz") }, QString() },
+        { "dictd", { base }, QString() },
+    };
+    for (const Case& c : cases) {
+        const Result r = Build(QStringList { QStringLiteral("--from"), QString::fromLatin1(c.from) } + c.inputs
+            + QStringList { QStringLiteral("-o"), out });
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+            EXPECT_TRUE(r.out.contains(QStringLiteral(": 1 entries"))) << r.out.toStdString();
+        } else {
+            EXPECT_EQ(r.exit, 2);
+            EXPECT_EQ(r.err, QStringLiteral("brevdict build: %1\n").arg(c.message));
+        }
+    }
+}
+
 TEST(BuildCommand, RefusedEntriesAreSkippedWithWarningsUnlessStrict)
 {
     QTemporaryDir dir;
