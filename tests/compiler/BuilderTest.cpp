@@ -107,6 +107,13 @@ TEST(HeadwordOrder, CyrillicThenLatinThenTheRest)
         QStringLiteral("ЕЖ"),
         QStringLiteral("ЕЖИК"),
         QStringLiteral("ЕЗДА"),
+        // Homonym numbers in the order of their values, though ² and ³ come before ¹ in Unicode.
+        QStringLiteral("ЕСТЬ"),
+        QStringLiteral("ЕСТЬ\u00B9"),
+        QStringLiteral("ЕСТЬ\u00B9\u2070"),
+        QStringLiteral("ЕСТЬ\u00B2"),
+        QStringLiteral("ЕСТЬ\u00B3"),
+        QStringLiteral("ЕСТЬ\u2074"),
         QStringLiteral("КОЕ"),
         QStringLiteral("КОЕ-КАК"),
         QStringLiteral("КОЕВ"),
