@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QtEndian>
 
@@ -200,27 +201,35 @@ void DictionaryBuilder::SetOptions(const BuildOptions& options)
 bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator)
 {
     const QStringView spelled = TrimControl(headword);
-    const qint64 start = text_.size();
-    text_.append(spelled);
-    text_.append(separator);
-    text_.append(body);
-    const QStringView article = QStringView(text_).sliced(start);
+    // Checked as UTF-16, kept as UTF-8: most articles are mostly ASCII markup, which takes half
+    // the memory so (a build holds every article until it writes them).
+    scratch_.resize(0);
+    scratch_.append(spelled);
+    scratch_.append(separator);
+    scratch_.append(body);
+    const QStringView article(scratch_);
     Item item {};
-    item.article = start;
     item.length = article.size();
     item.number = number;
     item.source = source;
-    item.block = -1;
-    bool added = false;
-    try {
-        added = AddItem(article.first(spelled.size()), article.contains(QChar(u'\0')), item);
-    } catch (...) {
-        text_.resize(start);
-        throw;
+    if (!AddItem(article.first(spelled.size()), article.contains(QChar(u'\0')), item))
+        return false;
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const qsizetype most = encoder.requiredSpace(article.size());
+    if (owned_.empty() || owned_.back().capacity() - owned_.back().size() < most) {
+        owned_.emplace_back();
+        owned_.back().reserve(qMax(kOwnedChunk, most));
     }
-    if (!added)
-        text_.resize(start);
-    return added;
+    QByteArray& chunk = owned_.back();
+    const qsizetype start = chunk.size();
+    chunk.resize(start + most);
+    char* end = encoder.appendToBuffer(chunk.data() + start, article);
+    chunk.resize(end - chunk.data());
+    Item& added = items_.back();
+    added.block = -2 - qint32(owned_.size() - 1);
+    added.article = start;
+    added.bodyBytes = chunk.size() - start;
+    return true;
 }
 
 void DictionaryBuilder::Reserve(qint64 more)
@@ -420,8 +429,8 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
         const char* from;
         const char* to;
         if (item.block < 0) {
-            from = reinterpret_cast<const char*>(text_.utf16() + item.article);
-            to = from + item.length * 2;
+            from = OwnedBytes(item.block).data() + item.article;
+            to = from + item.bodyBytes;
         } else {
             const char* bytes = AdoptedBytes(item.block).data();
             from = bytes + item.article;
@@ -445,10 +454,14 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
                                  .arg(Where(item.source, item.number))
                                  .arg(options.maxEndOffset));
         if (item.block < 0) {
-            char16_t* out = articles.Room(item.length + 1);
-            std::memcpy(out, text_.utf16() + item.article, size_t(item.length) * 2);
-            out[item.length] = 0;
-            articles.Commit(out + item.length + 1);
+            const auto* bytes = reinterpret_cast<const uchar*>(OwnedBytes(item.block).data()) + item.article;
+            char16_t* const start = articles.Room(item.bodyBytes + 1);
+            char16_t* out = Utf8::DecodeScanned(bytes, bytes + item.bodyBytes, false, start);
+            if (out - start != item.length)
+                throw BuildError(
+                    QStringLiteral("%1: the article changed length in UTF-8").arg(Where(item.source, item.number)));
+            *out++ = 0;
+            articles.Commit(out);
         } else {
             // Room for a unit per byte of the headword and two per byte of the body (\n is <br>),
             // the most the bytes can decode to.

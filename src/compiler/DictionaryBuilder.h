@@ -97,7 +97,7 @@ public:
 private:
     struct Item {
         qint64 head; // in heads_
-        qint64 article; // in text_, or the headword's first byte in utf8_[block]
+        qint64 article; // the article's first byte in owned_, or the headword's first byte in utf8_[block]
         qint64 length; // code units of the article
         qint64 body; // UTF-8: the body's first byte and its size
         qint64 bodyBytes;
@@ -105,7 +105,7 @@ private:
         qint32 headLength; // code units
         qint32 headBytes; // UTF-8
         qint32 source;
-        qint32 block; // -1: the article is UTF-16 in text_; else UTF-8 in utf8_[block]
+        qint32 block; // -2 - k: the article is UTF-8 in owned_[k] (bodyBytes long); else in utf8_[block]
         quint8 order; // OrderKey::block
         quint8 mark;
     };
@@ -125,7 +125,11 @@ private:
     std::vector<Source> sources_;
     std::vector<Item> items_;
     QString heads_;
-    QString text_; // the articles that Add copies
+    // The articles that Add copies, as UTF-8, in chunks that never move once filled.
+    static constexpr qsizetype kOwnedChunk = qsizetype(64) << 20;
+    std::vector<QByteArray> owned_;
+    QString scratch_;
+    QByteArrayView OwnedBytes(qint32 block) const { return owned_.at(size_t(-2 - block)); }
     std::vector<std::unique_ptr<InputBytes>> utf8_;
     QString spelled_; // AddEscapedUtf8's decoded headword
     std::function<void(const QString&)> addProgress_;

@@ -283,6 +283,21 @@ TEST_P(BadInput, IsRefusedNamingTheLine)
     }
 }
 
+// Articles are kept as UTF-8 until they are written; text UTF-8 cannot hold (a lone surrogate from
+// a damaged UTF-16 source) must keep its length, or every later offset would be wrong.
+TEST(DictionaryBuilder, ArticlesKeptAsUtf8ComeBackWithTheirLength)
+{
+    DictionaryBuilder builder;
+    const int source = builder.AddSource(QStringLiteral("words.dsl"), DictionaryBuilder::Unit::Line);
+    builder.Add(QStringLiteral("а"), QStringLiteral(" x") + QChar(0xD800) + QStringLiteral("y 😀 ‰"), source, 1);
+    builder.Add(QStringLiteral("б"), QStringLiteral(" ok"), source, 2, u"<br>");
+    test::BuiltDictionary built;
+    built.Build(builder);
+    EXPECT_EQ(built.dictionary->ReadArticle(0).size(), 10);
+    EXPECT_EQ(built.dictionary->ReadArticle(1), QStringLiteral("б<br> ok"));
+    EXPECT_EQ(built.CheckProblems(), QString());
+}
+
 TEST(DictionaryBuilder, AFileWhoseEveryEntryIsRefusedFails)
 {
     DictionaryBuilder builder;
