@@ -2,6 +2,7 @@
 // the input bytes and write the output bytes. Both are timed in the same run, on the same files,
 // and the ratio (the target is at most 3) is reported as a counter and printed at the end.
 #include "compiler/DictionaryBuilder.h"
+#include "compiler/DslImporter.h"
 #include "compiler/TsvImporter.h"
 
 #include <QCoreApplication>
@@ -127,6 +128,34 @@ void BuildMillionEntries(benchmark::State& state)
     state.counters["ratio_max"] = *std::max_element(runs.begin(), runs.end());
 }
 BENCHMARK(BuildMillionEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Lines built to be slow: n [i] then n [/c] (closing tags that close nothing, behind many open
+// ones), and n characters '<'. The importer is linear in its input, so the time per n stays flat
+// as n doubles; the fitted complexity is printed as the BigO row.
+void DslPathologicalLine(benchmark::State& state)
+{
+    const qsizetype n = state.range(0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.dsl"));
+    const QByteArray dsl = "\xEF\xBB\xBFtags\n\t" + QByteArray("[i]").repeated(n) + QByteArray("[/c]").repeated(n)
+        + "\nangles\n\t" + QByteArray(n * 5, '<') + "\n";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dsl) != dsl.size())
+        std::abort();
+    f.close();
+    for (auto _ : state) {
+        brev::DictionaryBuilder builder;
+        brev::ImportDsl(path, builder);
+        benchmark::DoNotOptimize(builder.Count());
+    }
+    state.SetComplexityN(n);
+    state.SetBytesProcessed(int64_t(state.iterations()) * dsl.size());
+}
+BENCHMARK(DslPathologicalLine)
+    ->RangeMultiplier(2)
+    ->Range(50000, 400000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

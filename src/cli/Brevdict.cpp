@@ -152,7 +152,7 @@ QString UsageText()
         "  page INDEX      the composed page of an entry, UTF-8, exactly\n"
         "  lookup TEXT     find, then print the article as readable text\n"
         "  check           validate the dictionary files (exit 1 on any problem)\n"
-        "  build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT]\n"
+        "  build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT] [--strict]\n"
         "                  build a dictionary (exit 2 on bad input; build --help for more)\n"
         "  install-dict [--yes] DIR\n"
         "                  put the dictionary built in DIR where the desktop menu entry opens it\n"

@@ -11,14 +11,15 @@ namespace brev::cli {
 QString BuildUsageText()
 {
     return QStringLiteral(
-        "usage: brevdict build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT]\n"
+        "usage: brevdict build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT] [--strict]\n"
         "\n"
         "  Writes DIR/brev/brev.ogl, DIR/brev/brev.uvs and, unless --no-index, DIR/brev/brev.dvc.\n"
         "  tsv       HEADWORD<TAB>ARTICLE-HTML lines, UTF-8\n"
         "  dsl       DSL source (.dsl or .dsl.dz)\n"
         "  stardict  the .ifo file, with its .idx, .dict or .dict.dz and .syn beside it\n"
         "  dictd     the .index file, with its .dict or .dict.dz beside it\n"
-        "  --name    the dictionary's title in the summary, in place of the one the input gives\n");
+        "  --name    the dictionary's title in the summary, in place of the one the input gives\n"
+        "  --strict  stop at the first refused entry instead of skipping it with a warning\n");
 }
 
 int RunBuild(const QStringList& args, const QString& directory, Streams io)
@@ -32,8 +33,9 @@ int RunBuild(const QStringList& args, const QString& directory, Streams io)
     const QCommandLineOption outputOption(QStringLiteral("o"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption nameOption(QStringLiteral("name"), QString(), QStringLiteral("TEXT"));
     const QCommandLineOption noIndexOption(QStringLiteral("no-index"));
+    const QCommandLineOption strictOption(QStringLiteral("strict"));
     const QCommandLineOption helpOption(QStringList { QStringLiteral("h"), QStringLiteral("help") });
-    parser.addOptions({ fromOption, outputOption, nameOption, noIndexOption, helpOption });
+    parser.addOptions({ fromOption, outputOption, nameOption, noIndexOption, strictOption, helpOption });
     // The first element stands for the program, as in argv.
     if (!parser.parse(QStringList(QStringLiteral("brevdict build")) + args))
         return usage(parser.errorText());
@@ -65,6 +67,12 @@ int RunBuild(const QStringList& args, const QString& directory, Streams io)
         if (io.errIsTerminal)
             WriteText(io.err, QStringLiteral("\rbrevdict build: %1\x1b[K").arg(note));
     };
+    request.options.strict = parser.isSet(strictOption);
+    request.options.warning = [&](const QString& message) {
+        WriteText(io.err,
+            (io.errIsTerminal ? QStringLiteral("\r\x1b[K") : QString())
+                + QStringLiteral("brevdict build: %1; entry skipped\n").arg(message));
+    };
     request.options.note = [&](const QString& note) {
         WriteText(io.err,
             (io.errIsTerminal ? QStringLiteral("\r\x1b[K") : QString())
@@ -78,12 +86,16 @@ int RunBuild(const QStringList& args, const QString& directory, Streams io)
         const BuildResult built = BuildDictionary(request);
         clearProgress();
         WriteText(io.out,
-            QStringLiteral("built %1%2: %3 entries, article file %4 bytes%5\n")
+            QStringLiteral("built %1%2: %3 entries, article file %4 bytes%5%6%7\n")
                 .arg(QDir(request.output).filePath(QStringLiteral("brev")),
                     built.title.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(built.title))
                 .arg(built.summary.entries)
                 .arg(built.summary.articleFileBytes)
-                .arg(request.options.writeLetterIndex ? QStringLiteral(", with letter index") : QString()));
+                .arg(request.options.writeLetterIndex ? QStringLiteral(", with letter index") : QString(),
+                    built.summary.skipped > 0 ? QStringLiteral(", %1 skipped").arg(built.summary.skipped) : QString(),
+                    built.summary.notes.isEmpty()
+                        ? QString()
+                        : QStringLiteral("; ") + built.summary.notes.join(QStringLiteral("; "))));
         return ExitOk;
     } catch (const Exception& e) {
         clearProgress();

@@ -2,10 +2,30 @@
 
 #include "DictdImporter.h"
 #include "DslImporter.h"
+#include "InputKind.h"
 #include "StarDictImporter.h"
 #include "TsvImporter.h"
 
 namespace brev {
+
+namespace {
+
+QString FormatName(InputFormat format)
+{
+    switch (format) {
+    case InputFormat::Tsv:
+        return QStringLiteral("tsv");
+    case InputFormat::Dsl:
+        return QStringLiteral("dsl");
+    case InputFormat::StarDict:
+        return QStringLiteral("stardict");
+    case InputFormat::Dictd:
+        break;
+    }
+    return QStringLiteral("dictd");
+}
+
+} // namespace
 
 std::optional<InputFormat> InputFormatNamed(QStringView name)
 {
@@ -27,9 +47,21 @@ BuildResult BuildDictionary(const BuildRequest& request)
             request.options.progress(note);
     };
     DictionaryBuilder builder;
+    builder.SetOptions(request.options);
     builder.SetAddProgress(request.options.progress);
     BuildResult result;
-    for (const QString& input : request.inputs) {
+    QStringList inputs = request.inputs;
+    // A dictd dictionary may be named by its base, .index, .dict or .dict.dz, and by two of
+    // them at once: each is read once.
+    if (request.format == InputFormat::Dictd) {
+        QStringList bases;
+        for (const QString& input : inputs)
+            if (!bases.contains(DictdBase(input)))
+                bases.append(DictdBase(input));
+        inputs = bases;
+    }
+    for (const QString& input : inputs) {
+        CheckInputKind(FormatName(request.format), input);
         progress(QStringLiteral("reading %1").arg(input));
         QString found;
         switch (request.format) {

@@ -4,6 +4,10 @@
 #include "DictionaryBuilder.h"
 #include "HtmlText.h"
 #include "InputFile.h"
+#include "InputKind.h"
+#include "InputLimits.h"
+#include "LineSplitter.h"
+#include "Utf8.h"
 
 #include <QFileInfo>
 
@@ -36,9 +40,7 @@ qint64 DecodeDictdNumber(QStringView text)
 
 void ImportDictd(const QString& path, DictionaryBuilder& builder)
 {
-    QString base = path;
-    if (base.endsWith(QStringLiteral(".index")))
-        base.chop(6);
+    const QString base = DictdBase(path);
     const QString indexPath = base + QStringLiteral(".index");
     QString dictPath = base + QStringLiteral(".dict.dz");
     if (!QFileInfo(dictPath).isFile())
@@ -47,23 +49,27 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
         throw BuildError(
             QStringLiteral("%1: no %2.dict or %2.dict.dz beside it").arg(indexPath, QFileInfo(base).fileName()));
 
-    const QString index = DecodeUtf8Strict(ReadInputFile(indexPath), indexPath);
-    const QByteArray dict = ReadInputFile(dictPath);
+    // Both stay in the input files' mapping (or their inflated bytes); the index is read a line
+    // at a time, each at most a headword line long.
+    const InputBytes indexInput(indexPath);
+    const InputBytes dictInput(dictPath);
+    const QByteArrayView index = indexInput.Bytes();
+    const QByteArrayView dict = dictInput.Bytes();
     const int source = builder.AddSource(indexPath, DictionaryBuilder::Unit::Line);
-    const QStringView all(index);
-    qint64 lineNumber = 0;
-    qsizetype from = 0;
-    while (from < all.size()) {
-        ++lineNumber;
-        qsizetype end = all.indexOf(u'\n', from);
-        if (end < 0)
-            end = all.size();
-        QStringView line = all.sliced(from, end - from);
-        from = end + 1;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty())
+    // Without this marker dictfmt folded the keys (lower case, letters, digits and blanks only):
+    // the definition's first line then holds the real spelling.
+    const bool foldedKeys = !index.contains("00-database-allchars") && !index.contains("00databaseallchars");
+    LineSplitter<char> lines(index.sliced(index.startsWith("\xEF\xBB\xBF") ? 3 : 0), kMaxHeadwordLine);
+    while (lines.Next()) {
+        const qint64 lineNumber = lines.Number();
+        if (lines.TooLong())
+            throw BuildError(QStringLiteral("%1: a line longer than %2 MiB")
+                                 .arg(builder.Where(source, lineNumber))
+                                 .arg(kMaxHeadwordLine >> 20));
+        if (lines.Line().isEmpty())
             continue;
+        const QString text = Utf8::Decode(lines.Line(), builder.Where(source, lineNumber));
+        const QStringView line(text);
         const auto fail = [&](const QString& why) {
             throw BuildError(QStringLiteral("%1: %2").arg(builder.Where(source, lineNumber), why));
         };
@@ -85,11 +91,13 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
             fail(QStringLiteral("offset or length is not a dictd number"));
         if (offset > dict.size() || length > dict.size() - offset)
             fail(QStringLiteral("the definition of \"%1\" lies past the end of %2").arg(word, dictPath));
-        const QByteArrayView bytes = QByteArrayView(dict).sliced(offset, length);
-        if (FirstBadUtf8(bytes) >= 0)
+        if (length > kMaxArticle)
+            fail(QStringLiteral("the definition of \"%1\" is longer than %2 MiB").arg(word).arg(kMaxArticle >> 20));
+        const QByteArrayView bytes = dict.sliced(offset, length);
+        if (Utf8::FirstBad(bytes) >= 0)
             fail(QStringLiteral("the definition of \"%1\" is not valid UTF-8").arg(word));
         const QString definition = QString::fromUtf8(bytes);
-        const SpelledArticle article = ArticleFromPlainText(word, definition);
+        const SpelledArticle article = ArticleFromPlainText(word, definition, foldedKeys);
         builder.Add(article.headword, article.body, source, lineNumber);
     }
 }

@@ -12,6 +12,8 @@ class DictionaryBuilder;
 // UTF-8 plain text. Raises BuildError naming the file and line.
 void ImportDictd(const QString& path, DictionaryBuilder& builder);
 
+// (Named by NAME, NAME.index, NAME.dict or NAME.dict.dz alike.)
+
 // dictd's base64 number ("A".."Z", "a".."z", "0".."9", "+", "/", most significant first), or -1
 // when the text is empty, holds another character or does not fit in 63 bits.
 qint64 DecodeDictdNumber(QStringView text);

@@ -3,6 +3,7 @@
 #include "BuildError.h"
 #include "HeadwordOrder.h"
 #include "OutputFolder.h"
+#include "Utf8.h"
 
 #include "dictionary/Exceptions.h"
 #include "dictionary/FileLayout.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #if __has_include(<sys/mman.h>)
@@ -45,164 +48,6 @@ const std::array<char16_t, 65536>& CapitalTable()
         return t;
     }();
     return table;
-}
-
-constexpr quint64 kOnes = 0x0101010101010101u;
-constexpr quint64 kHighBits = 0x8080808080808080u;
-
-// Whether one of the eight bytes of w is zero, or is c.
-bool HasZeroByte(quint64 w)
-{
-    return ((w - kOnes) & ~w & kHighBits) != 0;
-}
-bool HasByte(quint64 w, uchar c)
-{
-    return HasZeroByte(w ^ (kOnes * c));
-}
-
-bool IsEscaped(uchar next)
-{
-    return next == 'n' || next == 't' || next == '\\';
-}
-
-struct Utf8Scan {
-    qint64 units = 0; // UTF-16 code units the text decodes to
-    bool valid = true;
-    bool nul = false;
-};
-
-// A run of two-byte sequences, the bulk of Cyrillic text: how many bytes of it start at p.
-inline qsizetype TwoByteRun(const uchar* p, const uchar* end)
-{
-    const uchar* q = p;
-    while (end - q >= 2 && q[0] >= 0xC2 && q[0] <= 0xDF && (q[1] & 0xC0) == 0x80)
-        q += 2;
-    return q - p;
-}
-
-// An ASCII run without a backslash or U+0000, eight bytes at a time: how many bytes of it start at p.
-inline qsizetype PlainAsciiRun(const uchar* p, const uchar* end)
-{
-    const uchar* q = p;
-    while (end - q >= 8) {
-        quint64 w;
-        std::memcpy(&w, q, 8);
-        if ((w & kHighBits) != 0 || HasZeroByte(w) || HasByte(w, '\\'))
-            break;
-        q += 8;
-    }
-    return q - p;
-}
-
-// Checks UTF-8 as FirstBadUtf8 does (no overlong forms, surrogates or values past U+10FFFF) and
-// counts its code units; with `escapes`, \n, \t and \\ count as one.
-Utf8Scan ScanUtf8(const uchar* p, const uchar* end, bool escapes)
-{
-    Utf8Scan scan;
-    qint64 units = 0;
-    while (p < end) {
-        const uchar b = *p;
-        if (b < 0x80) {
-            const qsizetype run = PlainAsciiRun(p, end);
-            if (run > 0) {
-                p += run;
-                units += run;
-                continue;
-            }
-            if (b == 0)
-                scan.nul = true;
-            else if (escapes && b == '\\' && end - p >= 2 && IsEscaped(p[1]))
-                ++p;
-            ++p;
-            ++units;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            const qsizetype run = TwoByteRun(p, end);
-            if (run == 0)
-                return { units, false, scan.nul };
-            p += run;
-            units += run / 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
-                return { units, false, scan.nul };
-            const char32_t c = char32_t(b & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
-                return { units, false, scan.nul };
-            p += 3;
-            ++units;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            if (end - p < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
-                return { units, false, scan.nul };
-            const char32_t c
-                = char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
-            if (c < 0x10000 || c > 0x10FFFF)
-                return { units, false, scan.nul };
-            p += 4;
-            units += 2;
-        } else {
-            return { units, false, scan.nul };
-        }
-    }
-    scan.units = units;
-    return scan;
-}
-
-// Decodes UTF-8 that ScanUtf8 accepted, escapes as it counted them, and returns the end of what it
-// wrote. It writes at most one unit per input byte and reads nothing past `end`, whatever the
-// bytes are, so a file changed since the scan cannot make it overrun; the caller compares counts.
-char16_t* DecodeUtf8(const uchar* p, const uchar* end, bool escapes, char16_t* out)
-{
-    while (p < end) {
-        const uchar b = *p;
-        if (b < 0x80) {
-            // ASCII up to the next backslash or non-ASCII byte.
-            while (end - p >= 8) {
-                quint64 w;
-                std::memcpy(&w, p, 8);
-                if ((w & kHighBits) != 0 || HasByte(w, '\\'))
-                    break;
-                for (int k = 0; k < 8; ++k)
-                    out[k] = char16_t(p[k]);
-                p += 8;
-                out += 8;
-            }
-            while (p < end && *p < 0x80) {
-                char16_t c = *p;
-                if (escapes && c == u'\\' && end - p >= 2 && IsEscaped(p[1])) {
-                    ++p;
-                    c = *p == 'n' ? u'\n' : *p == 't' ? u'\t' : u'\\';
-                }
-                *out++ = c;
-                ++p;
-            }
-        } else if (b < 0xE0) {
-            while (end - p >= 2 && (p[0] & 0xE0) == 0xC0) {
-                *out++ = char16_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
-                p += 2;
-            }
-            if (p < end && (*p & 0xE0) == 0xC0)
-                break; // cut short: only a changed file has that
-            if (p < end && *p >= 0x80 && *p < 0xC0) {
-                *out++ = u'\uFFFD'; // likewise
-                ++p;
-            }
-        } else if (b < 0xF0) {
-            if (end - p < 3)
-                break;
-            *out++ = char16_t((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-            p += 3;
-        } else {
-            if (end - p < 4)
-                break;
-            const char32_t c
-                = (char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F))
-                - 0x10000;
-            out[0] = char16_t(0xD800 + ((c >> 10) & 0x3FF));
-            out[1] = char16_t(0xDC00 + (c & 0x3FF));
-            out += 2;
-            p += 4;
-        }
-    }
-    return out;
 }
 
 // Large tables are filled once, front to back: backing them with huge pages, where the system
@@ -339,26 +184,44 @@ QString DictionaryBuilder::Where(int source, qint64 number) const
     return QStringLiteral("%1: card %2").arg(s.path).arg(number);
 }
 
-void DictionaryBuilder::Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator)
+void DictionaryBuilder::SetOptions(const BuildOptions& options)
+{
+    strict_ = options.strict;
+    warning_ = options.warning;
+}
+
+bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator)
 {
     const QStringView spelled = TrimControl(headword);
-    const qint64 start = text_.size();
-    text_.append(spelled);
-    text_.append(separator);
-    text_.append(body);
-    const QStringView article = QStringView(text_).sliced(start);
+    // Checked as UTF-16, kept as UTF-8: most articles are mostly ASCII markup, which takes half
+    // the memory so (a build holds every article until it writes them).
+    scratch_.resize(0);
+    scratch_.append(spelled);
+    scratch_.append(separator);
+    scratch_.append(body);
+    const QStringView article(scratch_);
     Item item {};
-    item.article = start;
     item.length = article.size();
     item.number = number;
     item.source = source;
-    item.block = -1;
-    try {
-        AddItem(article.first(spelled.size()), article.contains(QChar(u'\0')), item);
-    } catch (...) {
-        text_.resize(start);
-        throw;
+    if (!AddItem(article.first(spelled.size()), article.contains(QChar(u'\0')), item))
+        return false;
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const qsizetype most = encoder.requiredSpace(article.size());
+    if (owned_.empty() || owned_.back().capacity() - owned_.back().size() < most) {
+        owned_.emplace_back();
+        owned_.back().reserve(qMax(kOwnedChunk, most));
     }
+    QByteArray& chunk = owned_.back();
+    const qsizetype start = chunk.size();
+    chunk.resize(start + most);
+    char* end = encoder.appendToBuffer(chunk.data() + start, article);
+    chunk.resize(end - chunk.data());
+    Item& added = items_.back();
+    added.block = -2 - qint32(owned_.size() - 1);
+    added.article = start;
+    added.bodyBytes = chunk.size() - start;
+    return true;
 }
 
 void DictionaryBuilder::Reserve(qint64 more)
@@ -373,7 +236,7 @@ int DictionaryBuilder::AdoptUtf8(std::unique_ptr<InputBytes> input)
     return int(utf8_.size()) - 1;
 }
 
-void DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype headBytes, qsizetype bodyStart,
+bool DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype headBytes, qsizetype bodyStart,
     qsizetype bodyBytes, int source, qint64 number)
 {
     const QByteArrayView bytes = AdoptedBytes(block);
@@ -381,12 +244,13 @@ void DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype
     Q_ASSERT(bodyStart >= 0 && bodyBytes >= 0 && bodyStart + bodyBytes <= bytes.size());
     const auto* base = reinterpret_cast<const uchar*>(bytes.data());
     const auto notUtf8 = [&] { throw BuildError(QStringLiteral("%1: not valid UTF-8").arg(Where(source, number))); };
-    const Utf8Scan head = ScanUtf8(base + headStart, base + headStart + headBytes, false);
+    const Utf8::Measure head = Utf8::Scan(base + headStart, base + headStart + headBytes, false);
     if (!head.valid)
         notUtf8();
     spelled_.resize(head.units);
-    DecodeUtf8(base + headStart, base + headStart + headBytes, false, reinterpret_cast<char16_t*>(spelled_.data()));
-    const Utf8Scan body = ScanUtf8(base + bodyStart, base + bodyStart + bodyBytes, true);
+    Utf8::DecodeScanned(
+        base + headStart, base + headStart + headBytes, false, reinterpret_cast<char16_t*>(spelled_.data()));
+    const Utf8::Measure body = Utf8::Scan(base + bodyStart, base + bodyStart + bodyBytes, true);
     if (!body.valid)
         notUtf8();
     Item item {};
@@ -398,22 +262,30 @@ void DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype
     item.headBytes = qint32(headBytes);
     item.source = source;
     item.block = block;
-    AddItem(spelled_, body.nul, item);
+    return AddItem(spelled_, body.nul, item);
 }
 
-void DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item item)
+bool DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item item)
 {
+    Source& source = sources_.at(size_t(item.source));
     const auto fail = [&](const QString& why) {
-        throw BuildError(QStringLiteral("%1: %2").arg(Where(item.source, item.number), why));
+        const QString message = QStringLiteral("%1: %2").arg(Where(item.source, item.number), why);
+        if (strict_)
+            throw BuildError(message);
+        ++skipped_;
+        ++source.skipped;
+        if (warning_)
+            warning_(message);
+        return false;
     };
     if (spelled.isEmpty())
-        fail(QStringLiteral("empty headword"));
+        return fail(QStringLiteral("empty headword"));
     if (spelled.size() > kMaxHeadwordLength)
-        fail(QStringLiteral("headword longer than %1 characters").arg(kMaxHeadwordLength));
+        return fail(QStringLiteral("headword longer than %1 characters").arg(kMaxHeadwordLength));
     // The word list is read as text with a byte-order mark, and a mark at a line's start would
     // be taken for one and dropped.
     if (spelled.front() == QChar(0xFEFF))
-        fail(QStringLiteral("headword \"%1\" begins with U+FEFF, a byte-order mark").arg(spelled.sliced(1)));
+        return fail(QStringLiteral("headword \"%1\" begins with U+FEFF, a byte-order mark").arg(spelled.sliced(1)));
     const auto& table = CapitalTable();
     const qint64 head = heads_.size();
     heads_.resize(head + spelled.size());
@@ -424,22 +296,22 @@ void DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item it
             heads_.resize(head);
             const QString shown = spelled.toString();
             if (c == u'\n' || c == u'\r')
-                fail(QStringLiteral("headword \"%1\" contains a line break").arg(shown.simplified()));
+                return fail(QStringLiteral("headword \"%1\" contains a line break").arg(shown.simplified()));
             if (c == 0x2030)
-                fail(QStringLiteral("headword \"%1\" contains U+2030, which separates the word list's fields")
-                         .arg(shown));
+                return fail(QStringLiteral("headword \"%1\" contains U+2030, which separates the word list's fields")
+                                .arg(shown));
             if (c == u'<')
-                fail(
+                return fail(
                     QStringLiteral("headword \"%1\" contains '<', which would start markup in its article").arg(shown));
-            fail(QStringLiteral("headword \"%1\" contains the control character U+%2")
-                     .arg(shown.simplified())
-                     .arg(uint(c), 4, 16, QChar(u'0')));
+            return fail(QStringLiteral("headword \"%1\" contains the control character U+%2")
+                            .arg(shown.simplified())
+                            .arg(uint(c), 4, 16, QChar(u'0')));
         }
         stored[i] = table[c];
     }
     if (articleHasNul) {
         heads_.resize(head);
-        fail(QStringLiteral("the article of \"%1\" contains U+0000, which would end it early").arg(spelled));
+        return fail(QStringLiteral("the article of \"%1\" contains U+0000, which would end it early").arg(spelled));
     }
     const OrderKey key = OrderKeyOf(QStringView(stored, spelled.size()));
     item.head = head;
@@ -447,8 +319,10 @@ void DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item it
     item.order = key.block;
     item.mark = key.mark;
     items_.push_back(item);
+    ++source.added;
     if (addProgress_ && items_.size() % 65536 == 0)
         addProgress_(QStringLiteral("%1 entries read").arg(items_.size()));
+    return true;
 }
 
 void DictionaryBuilder::Progress(const BuildOptions& options, const QString& note) const
@@ -467,6 +341,10 @@ LetterIndex DictionaryBuilder::ComputeLetterIndex(const std::vector<QString>& he
 
 BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptions& options)
 {
+    for (const Source& s : sources_) {
+        if (s.added == 0 && s.skipped > 0)
+            throw BuildError(QStringLiteral("%1: every entry was refused (%2 skipped)").arg(s.path).arg(s.skipped));
+    }
     if (items_.size() > size_t(std::numeric_limits<qint32>::max()))
         throw BuildError(QStringLiteral("too many entries for 32-bit word-list indices"));
     OutputFolder folder(QDir(directory).filePath(QStringLiteral("brev")));
@@ -509,6 +387,8 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
 
     BuildSummary summary;
     summary.entries = qint64(items_.size());
+    summary.skipped = skipped_;
+    summary.notes = notes_;
     UnitBuffer articles(*articleFile);
     UnitBuffer lines(*wordListFile);
     // The article file's header and the word list's byte-order mark.
@@ -535,8 +415,8 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
         const char* from;
         const char* to;
         if (item.block < 0) {
-            from = reinterpret_cast<const char*>(text_.utf16() + item.article);
-            to = from + item.length * 2;
+            from = OwnedBytes(item.block).data() + item.article;
+            to = from + item.bodyBytes;
         } else {
             const char* bytes = AdoptedBytes(item.block).data();
             from = bytes + item.article;
@@ -560,17 +440,23 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
                                  .arg(Where(item.source, item.number))
                                  .arg(options.maxEndOffset));
         if (item.block < 0) {
-            char16_t* out = articles.Room(item.length + 1);
-            std::memcpy(out, text_.utf16() + item.article, size_t(item.length) * 2);
-            out[item.length] = 0;
-            articles.Commit(out + item.length + 1);
+            const auto* bytes = reinterpret_cast<const uchar*>(OwnedBytes(item.block).data()) + item.article;
+            char16_t* const start = articles.Room(item.bodyBytes + 1);
+            char16_t* out = Utf8::DecodeScanned(bytes, bytes + item.bodyBytes, false, start);
+            if (out - start != item.length)
+                throw BuildError(
+                    QStringLiteral("%1: the article changed length in UTF-8").arg(Where(item.source, item.number)));
+            *out++ = 0;
+            articles.Commit(out);
         } else {
-            // Room for a unit per byte, the most the bytes can decode to.
+            // Room for a unit per byte of the headword and two per byte of the body (\n is <br>),
+            // the most the bytes can decode to.
             const auto* bytes = reinterpret_cast<const uchar*>(AdoptedBytes(item.block).data());
-            char16_t* const start = articles.Room(qsizetype(item.headBytes) + 1 + item.bodyBytes + 1);
-            char16_t* out = DecodeUtf8(bytes + item.article, bytes + item.article + item.headBytes, false, start);
+            char16_t* const start = articles.Room(qsizetype(item.headBytes) + 1 + 2 * item.bodyBytes + 1);
+            char16_t* out
+                = Utf8::DecodeScanned(bytes + item.article, bytes + item.article + item.headBytes, false, start);
             *out++ = u' ';
-            out = DecodeUtf8(bytes + item.body, bytes + item.body + item.bodyBytes, true, out);
+            out = Utf8::DecodeScanned(bytes + item.body, bytes + item.body + item.bodyBytes, true, out);
             if (out - start != item.length) {
                 utf8_[size_t(item.block)]->CheckIntact();
                 throw BuildError(QStringLiteral("%1: the file changed while the dictionary was built")

@@ -5,6 +5,7 @@
 #include "dictionary/Dictionary.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -23,12 +24,20 @@ struct BuildOptions {
     qint64 maxEndOffset = 2147483647;
     // Only tests turn it off, to take the path of a file system that cannot exchange two folders.
     bool exchangeFolders = true;
+    // An entry whose headword or article is refused (empty, holding a control character, ...) stops
+    // the build; otherwise it is skipped with a warning, and only a file whose every entry is
+    // refused stops it.
+    bool strict = false;
+    // Called with "FILE:LINE: why" for each skipped entry; may be empty.
+    std::function<void(const QString&)> warning;
 };
 
 struct BuildSummary {
     qint64 entries = 0;
     qint64 articleFileBytes = 0;
     qint64 wordListBytes = 0;
+    qint64 skipped = 0; // entries refused and left out
+    QStringList notes; // what the importers said about their input, for the summary line
 };
 
 // Collects entries from the importers and writes the three dictionary files.
@@ -43,6 +52,11 @@ class DictionaryBuilder {
 public:
     enum class Unit { Line, Card };
 
+    // How entries that are refused are met (strict, warning); the rest of the options are Write's.
+    void SetOptions(const BuildOptions& options);
+    // A remark on an input for the summary ("FILE: read as Windows-1251").
+    void AddNote(const QString& note) { notes_.append(note); }
+
     // Registers an input file; errors about its entries name it with the line or card number.
     int AddSource(const QString& path, Unit unit);
     // "FILE:LINE" or "FILE: card N", the prefix of every message about that entry.
@@ -52,10 +66,11 @@ public:
     // phrase; longer text is a broken input, and would only slow every search that reaches it.
     static constexpr qsizetype kMaxHeadwordLength = 4096;
 
-    // The article is the trimmed headword, the separator and the body. Raises BuildError for an
-    // empty headword, one longer than kMaxHeadwordLength, one that begins with U+FEFF, one with a
-    // line break or another control character, U+2030 or '<', and an article with U+0000.
-    void Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator = {});
+    // The article is the trimmed headword, the separator and the body. Refuses an empty headword,
+    // one longer than kMaxHeadwordLength, one that begins with U+FEFF, one with a line break or
+    // another control character, U+2030 or '<', and an article with U+0000: raises BuildError when
+    // strict, else skips the entry with a warning and returns false.
+    bool Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator = {});
 
     // Takes over the bytes of an input file whose articles lie in it as UTF-8, so that they are
     // decoded once, at the end, straight into the article file.
@@ -64,10 +79,10 @@ public:
     // Raises BuildError when the file behind adopted bytes was cut short while they were read.
     void CheckAdoptedIntact(int block) const { utf8_.at(size_t(block))->CheckIntact(); }
     // An entry whose headword (already trimmed) and body lie in adopted bytes as UTF-8; in the
-    // body, \n, \t and \\ stand for a line break, a tab and a backslash. The article is the
-    // headword, a blank and the body. Raises BuildError as Add does, and for bytes that are not
-    // UTF-8.
-    void AddEscapedUtf8(int block, qsizetype headStart, qsizetype headBytes, qsizetype bodyStart, qsizetype bodyBytes,
+    // body, \n, \t and \\ stand for <br>, a tab and a backslash. The article is the
+    // headword, a blank and the body. Refuses entries as Add does; raises BuildError for bytes that
+    // are not UTF-8.
+    bool AddEscapedUtf8(int block, qsizetype headStart, qsizetype headBytes, qsizetype bodyStart, qsizetype bodyBytes,
         int source, qint64 number);
 
     // Makes room for this many more entries at once, which spares copying the table as it grows.
@@ -92,7 +107,7 @@ public:
 private:
     struct Item {
         qint64 head; // in heads_
-        qint64 article; // in text_, or the headword's first byte in utf8_[block]
+        qint64 article; // the article's first byte in owned_, or the headword's first byte in utf8_[block]
         qint64 length; // code units of the article
         qint64 body; // UTF-8: the body's first byte and its size
         qint64 bodyBytes;
@@ -100,28 +115,38 @@ private:
         qint32 headLength; // code units
         qint32 headBytes; // UTF-8
         qint32 source;
-        qint32 block; // -1: the article is UTF-16 in text_; else UTF-8 in utf8_[block]
+        qint32 block; // -2 - k: the article is UTF-8 in owned_[k] (bodyBytes long); else in utf8_[block]
         quint8 order; // OrderKey::block
         quint8 mark;
     };
     struct Source {
         QString path;
         Unit unit;
+        qint64 added = 0;
+        qint64 skipped = 0;
     };
 
     QStringView Head(const Item& item) const { return QStringView(heads_).sliced(item.head, item.headLength); }
     // Checks the headword and stores its search form, then the entry, whose article fields the
     // caller has filled in.
-    void AddItem(QStringView spelled, bool articleHasNul, Item item);
+    bool AddItem(QStringView spelled, bool articleHasNul, Item item);
     void Progress(const BuildOptions& options, const QString& note) const;
 
     std::vector<Source> sources_;
     std::vector<Item> items_;
     QString heads_;
-    QString text_; // the articles that Add copies
+    // The articles that Add copies, as UTF-8, in chunks that never move once filled.
+    static constexpr qsizetype kOwnedChunk = qsizetype(64) << 20;
+    std::vector<QByteArray> owned_;
+    QString scratch_;
+    QByteArrayView OwnedBytes(qint32 block) const { return owned_.at(size_t(-2 - block)); }
     std::vector<std::unique_ptr<InputBytes>> utf8_;
     QString spelled_; // AddEscapedUtf8's decoded headword
     std::function<void(const QString&)> addProgress_;
+    bool strict_ = false;
+    std::function<void(const QString&)> warning_;
+    qint64 skipped_ = 0;
+    QStringList notes_;
 };
 
 } // namespace brev

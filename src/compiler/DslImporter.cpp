@@ -4,8 +4,15 @@
 #include "DictionaryBuilder.h"
 #include "HtmlText.h"
 #include "InputFile.h"
+#include "InputLimits.h"
+#include "LineSplitter.h"
+#include "Utf8.h"
 
+#include <QHash>
 #include <QStringDecoder>
+
+#include <limits>
+#include <optional>
 
 #include <vector>
 
@@ -13,66 +20,129 @@ namespace brev {
 
 namespace {
 
-QString DecodeDsl(const QByteArray& bytes, const QString& path)
-{
-    const auto utf16 = [&](QStringDecoder::Encoding encoding, qsizetype skip) {
-        if ((bytes.size() - skip) % 2 != 0)
-            throw BuildError(QStringLiteral("%1: UTF-16 text with an odd number of bytes (truncated?)").arg(path));
-        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-        return QString(decoder.decode(QByteArrayView(bytes).sliced(skip)));
-    };
-    if (bytes.startsWith("\xFF\xFE"))
-        return utf16(QStringDecoder::Utf16LE, 2);
-    if (bytes.startsWith("\xFE\xFF"))
-        return utf16(QStringDecoder::Utf16BE, 2);
-    if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0)
-        return utf16(QStringDecoder::Utf16LE, 0);
-    return DecodeUtf8Strict(bytes, path);
-}
-
-// Takes out {{comments}}, keeping their line breaks so that line numbers stay right.
-QString StripComments(const QString& text, const QString& path)
-{
-    QString out;
-    out.reserve(text.size());
-    qsizetype line = 1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\\' && i + 1 < text.size()) {
-            out.append(c);
-            out.append(text[++i]);
-            if (text[i] == u'\n')
-                ++line;
-            continue;
+// The lines of a DSL source, decoded one at a time from the input's bytes: UTF-16 with or without
+// a mark, UTF-8 with or without one, and, when the bytes are not UTF-8, Windows-1251 (older DSL
+// files have no mark). Lines longer than kMaxArticle stop the build.
+class DslLines {
+public:
+    DslLines(QByteArrayView bytes, const QString& path)
+        : path_(path)
+    {
+        const auto utf16 = [&](QStringDecoder::Encoding encoding, qsizetype skip) {
+            const QByteArrayView units = bytes.sliced(skip);
+            if (units.size() % 2 != 0)
+                throw BuildError(QStringLiteral("%1: UTF-16 text with an odd number of bytes (truncated?)").arg(path));
+            const auto address = reinterpret_cast<quintptr>(units.data());
+            if (encoding == QStringDecoder::Utf16LE && QSysInfo::ByteOrder == QSysInfo::LittleEndian
+                && address % alignof(char16_t) == 0) {
+                // The units as they lie in the input, without a copy.
+                units_.emplace(
+                    QStringView(reinterpret_cast<const char16_t*>(units.data()), units.size() / 2), kMaxArticle);
+            } else {
+                QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+                whole_ = decoder.decode(units);
+                units_.emplace(QStringView(whole_), kMaxArticle);
+            }
+        };
+        if (bytes.startsWith("\xFF\xFE")) {
+            utf16(QStringDecoder::Utf16LE, 2);
+        } else if (bytes.startsWith("\xFE\xFF")) {
+            utf16(QStringDecoder::Utf16BE, 2);
+        } else if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0) {
+            utf16(QStringDecoder::Utf16LE, 0);
+        } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+            bytes_.emplace(bytes.sliced(3), kMaxArticle);
+        } else {
+            windows1251_ = Utf8::FirstBad(bytes) >= 0;
+            bytes_.emplace(bytes, kMaxArticle);
         }
-        if (c == u'{' && i + 1 < text.size() && text[i + 1] == u'{') {
-            const qsizetype close = text.indexOf(QStringLiteral("}}"), i + 2);
-            if (close < 0)
-                throw BuildError(QStringLiteral("%1:%2: {{ comment is not closed").arg(path).arg(line));
-            for (qsizetype k = i + 2; k < close; ++k)
-                if (text[k] == u'\n') {
-                    out.append(u'\n');
-                    ++line;
-                }
-            i = close + 1;
-            continue;
-        }
-        if (c == u'\n')
-            ++line;
-        out.append(c);
     }
-    return out;
-}
 
-bool SafeColour(QStringView colour)
-{
-    if (colour.isEmpty() || colour.size() > 32)
-        return false;
-    for (QChar c : colour)
-        if (!(c.isLetterOrNumber() || c == u'#') || c.unicode() > 0x7F)
+    bool Windows1251() const { return windows1251_; }
+
+    bool Next()
+    {
+        if (units_) {
+            if (!units_->Next())
+                return false;
+            line_ = units_->Line();
+            return Checked(units_->Number(), units_->TooLong());
+        }
+        if (!bytes_->Next())
             return false;
-    return true;
-}
+        if (windows1251_)
+            decoded_ = cp1251_.decode(bytes_->Line());
+        else if (!Utf8::DecodeInto(bytes_->Line(), decoded_))
+            throw BuildError(QStringLiteral("%1:%2: not valid UTF-8").arg(path_).arg(bytes_->Number()));
+        line_ = decoded_;
+        return Checked(bytes_->Number(), bytes_->TooLong());
+    }
+
+    QStringView Line() const { return line_; }
+    qint64 Number() const { return number_; }
+
+private:
+    bool Checked(qint64 number, bool tooLong)
+    {
+        number_ = number;
+        if (tooLong)
+            throw BuildError(
+                QStringLiteral("%1:%2: a line longer than %3 MiB").arg(path_).arg(number).arg(kMaxArticle >> 20));
+        return true;
+    }
+
+    QString path_;
+    std::optional<LineSplitter<char>> bytes_;
+    std::optional<LineSplitter<char16_t>> units_;
+    QString whole_; // UTF-16 that had to be decoded first
+    QString decoded_;
+    QStringDecoder cp1251_ { "Windows-1251", QStringDecoder::Flag::Stateless };
+    QStringView line_;
+    qint64 number_ = 0;
+    bool windows1251_ = false;
+};
+
+// Takes {{comments}} out of lines, which they may span.
+class CommentStripper {
+public:
+    QStringView Strip(QStringView line, qint64 number)
+    {
+        if (!open_ && !line.contains(u"{{"))
+            return line;
+        out_.clear();
+        for (qsizetype i = 0; i < line.size();) {
+            if (open_) {
+                const qsizetype close = line.indexOf(u"}}", i);
+                if (close < 0)
+                    break;
+                open_ = false;
+                i = close + 2;
+            } else if (line[i] == u'\\' && i + 1 < line.size()) {
+                out_.append(line.sliced(i, 2));
+                i += 2;
+            } else if (line[i] == u'{' && i + 1 < line.size() && line[i + 1] == u'{') {
+                open_ = true;
+                openedAt_ = number;
+                i += 2;
+            } else {
+                out_.append(line[i++]);
+            }
+        }
+        return out_;
+    }
+
+    // Raises BuildError when a comment is still open at the end of the file.
+    void Finish(const QString& path) const
+    {
+        if (open_)
+            throw BuildError(QStringLiteral("%1:%2: {{ comment is not closed").arg(path).arg(openedAt_));
+    }
+
+private:
+    QString out_;
+    bool open_ = false;
+    qint64 openedAt_ = 0;
+};
 
 bool SafeUrl(QStringView url)
 {
@@ -110,17 +180,19 @@ public:
             } else if (c == u'[') {
                 Tag();
             } else if (c == u'<' && line_.sliced(i_).startsWith(u"<<")) {
-                const qsizetype close = line_.indexOf(u">>", i_ + 2);
+                // Once no >> follows, none follows a later << either: look no further.
+                const qsizetype close = i_ >= noCloseFrom_ ? -1 : line_.indexOf(u">>", i_ + 2);
                 if (close < 0) {
+                    noCloseFrom_ = qMin(noCloseFrom_, i_);
                     out_.append(u"&lt;");
                     continue;
                 }
-                out_.append(u"<u>");
-                AppendEscapedHtml(out_, Unescape(line_.sliced(i_ + 2, close - i_ - 2)));
-                out_.append(u"</u>");
+                out_.append(LookupLink(Unescape(line_.sliced(i_ + 2, close - i_ - 2))));
                 i_ = close + 1;
             } else if (c == u'~') {
                 AppendEscapedHtml(out_, headword_);
+                if (out_.size() > kMaxArticle)
+                    throw BuildError(QStringLiteral("an article longer than %1 MiB").arg(kMaxArticle >> 20));
             } else {
                 AppendEscapedHtml(out_, line_.sliced(i_, 1));
             }
@@ -161,6 +233,7 @@ private:
     void Pop()
     {
         out_.append(open_.back().close);
+        --openCount_[open_.back().name];
         open_.pop_back();
     }
 
@@ -197,6 +270,10 @@ private:
         const QString family = name.startsWith(u'm') && name.size() <= 2 ? QStringLiteral("m") : name;
 
         if (closing) {
+            // A tag that is not open closes nothing; finding that out must not walk the open ones,
+            // or a line of many of each would take quadratic time.
+            if (openCount_.value(family) == 0)
+                return;
             for (size_t k = open_.size(); k-- > 0;) {
                 if (open_[k].name == family) {
                     while (open_.size() > k)
@@ -208,6 +285,10 @@ private:
         }
         if (name == u"s" || name == u"video") {
             SkipTo(name); // sound and video are not shown
+            return;
+        }
+        if (name == u"ref") {
+            out_.append(LookupLink(Unescape(SkipTo(name))));
             return;
         }
         if (name == u"url") {
@@ -252,14 +333,12 @@ private:
                                   "<span id=\"%1\" class=\"zag\" style=\"display:none\"> ")
                        .arg(id);
             close = QStringLiteral("</span>");
-        } else if (name == u"ref") {
-            open = QStringLiteral("<u>");
-            close = QStringLiteral("</u>");
         } else if (name == u"'") {
             close = QStringLiteral("\u0301"); // the stress mark over the letter just closed
         }
         // [trn], [!trs], [lang], [t] and the unknown ones keep their text and add nothing.
         open_.push_back({ family, close });
+        ++openCount_[family];
         out_.append(open);
     }
 
@@ -269,6 +348,15 @@ private:
     qsizetype i_ = 0;
     QString out_;
     std::vector<OpenTag> open_;
+    QHash<QString, qsizetype> openCount_; // of open_, by name
+    qsizetype noCloseFrom_ = std::numeric_limits<qsizetype>::max();
+};
+
+// An @ sub-entry: a headword inside a card's body, with the body lines up to the next @.
+struct SubEntry {
+    dsl::Headword headword;
+    qint64 line;
+    QString body;
 };
 
 struct Card {
@@ -276,6 +364,8 @@ struct Card {
     QString body;
     bool hasBody = false;
     int sections = 0;
+    std::vector<SubEntry> subEntries;
+    bool inSubEntry = false;
 };
 
 } // namespace
@@ -285,30 +375,59 @@ namespace dsl {
 Headword ParseHeadword(QStringView line)
 {
     Headword h;
+    // The headword's text in pieces, every other one an optional (…) part.
+    std::vector<QString> pieces(1);
     int unsorted = 0;
+    bool optional = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
+        QChar c = line[i];
         if (c == u'\\' && i + 1 < line.size()) {
-            const QChar next = line[++i];
-            h.display.append(next);
-            if (unsorted == 0)
-                h.headword.append(next);
-            continue;
-        }
-        if (c == u'{') {
+            c = line[++i];
+        } else if (c == u'{') {
             ++unsorted;
             continue;
-        }
-        if (c == u'}' && unsorted > 0) {
+        } else if (c == u'}' && unsorted > 0) {
             --unsorted;
+            continue;
+        } else if (unsorted == 0 && (c == u'(' ? !optional : c == u')' && optional)) {
+            optional = !optional;
+            pieces.emplace_back();
+            h.display.append(c);
             continue;
         }
         h.display.append(c);
         if (unsorted == 0)
-            h.headword.append(c);
+            pieces.back().append(c);
     }
-    // Taking out an unsorted part can leave blanks at the ends or doubled inside.
-    h.headword = h.headword.simplified();
+    if (optional) {
+        // A '(' that is never closed is text.
+        const QString rest = pieces.back();
+        pieces.pop_back();
+        pieces.back() += u'(' + rest;
+    }
+    // Every choice of the optional parts, all of them first; with many parts only all and none,
+    // so that a headword line cannot make more than a few entries.
+    const qsizetype parts = qsizetype(pieces.size() / 2);
+    const quint32 all = (quint32(1) << qMin<qsizetype>(parts, 31)) - 1;
+    std::vector<quint32> choices;
+    if (parts <= 4) {
+        for (quint32 mask = all + 1; mask-- > 0;)
+            choices.push_back(mask);
+    } else {
+        choices = { all, 0 };
+    }
+    for (const quint32 mask : choices) {
+        QString spelling;
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            if (k % 2 == 0 || (mask & (quint32(1) << qMin<size_t>(k / 2, 31))) != 0 || (parts > 4 && mask == all))
+                spelling += pieces[k];
+        }
+        // Taking out a part can leave blanks at the ends or doubled inside.
+        spelling = spelling.simplified();
+        if (!spelling.isEmpty() && !h.variants.contains(spelling))
+            h.variants.append(spelling);
+    }
+    h.headword = h.variants.value(0);
     h.display = h.display.simplified();
     return h;
 }
@@ -320,14 +439,20 @@ QString BodyLineToHtml(QStringView line, QStringView headword, int& sections)
 
 } // namespace dsl
 
+// Linear in the input: every line is split, decoded and converted in one pass over it (the
+// converter looks at each character a bounded number of times, see BodyConverter), and a card's
+// body is built once for all its headwords.
 QString ImportDsl(const QString& path, DictionaryBuilder& builder)
 {
-    const QString text = StripComments(DecodeDsl(ReadInputFile(path), path), path);
+    const InputBytes input(path);
+    DslLines lines(input.Bytes(), path);
+    if (lines.Windows1251())
+        builder.AddNote(QStringLiteral("%1 is not UTF-8: read as Windows-1251").arg(path));
+    CommentStripper comments;
     const int source = builder.AddSource(path, DictionaryBuilder::Unit::Line);
     QString name;
     Card card;
     bool inHeader = true;
-    qint64 lineNumber = 0;
 
     const auto flush = [&]() {
         if (card.headwords.empty())
@@ -336,30 +461,28 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder)
             throw BuildError(
                 QStringLiteral("%1: the card of \"%2\" has no body lines")
                     .arg(builder.Where(source, card.headwords.front().second), card.headwords.front().first.display));
-        for (const auto& [h, at] : card.headwords) {
-            QString body = card.body;
-            if (h.display != h.headword) {
+        const auto add = [&](const dsl::Headword& h, const QString& body, qint64 at) {
+            for (const QString& spelling : h.variants) {
+                if (h.display == spelling) {
+                    builder.Add(spelling, body, source, at);
+                    continue;
+                }
                 QString full = QStringLiteral("<span class=\"zag\"> (");
                 AppendEscapedHtml(full, h.display);
                 full.append(u")</span>");
-                body.prepend(full);
+                builder.Add(spelling, full + body, source, at);
             }
-            builder.Add(h.headword, body, source, at);
-        }
+        };
+        for (const auto& [h, at] : card.headwords)
+            add(h, card.body, at);
+        for (const SubEntry& sub : card.subEntries)
+            add(sub.headword, sub.body, sub.line);
         card = Card();
     };
 
-    const QStringView all(text);
-    qsizetype from = 0;
-    while (from < all.size()) {
-        ++lineNumber;
-        qsizetype end = all.indexOf(u'\n', from);
-        if (end < 0)
-            end = all.size();
-        QStringView line = all.sliced(from, end - from);
-        from = end + 1;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    while (lines.Next()) {
+        const qint64 lineNumber = lines.Number();
+        const QStringView line = comments.Strip(lines.Line(), lineNumber);
         if (line.trimmed().isEmpty())
             continue;
         if (inHeader && line.startsWith(u'#')) {
@@ -375,14 +498,43 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder)
             if (card.headwords.empty())
                 throw BuildError(
                     QStringLiteral("%1: a body line before any headword").arg(builder.Where(source, lineNumber)));
-            card.body.append(dsl::BodyLineToHtml(line.trimmed(), card.headwords.front().first.display, card.sections));
+            const QStringView text = line.trimmed();
+            if (text.startsWith(u'@')) {
+                // "@ headword" opens a sub-entry, a lone "@" closes it; it is shown in the card
+                // and is an entry of its own.
+                const QStringView head = text.sliced(1).trimmed();
+                card.inSubEntry = !head.isEmpty();
+                if (card.inSubEntry) {
+                    card.subEntries.push_back({ dsl::ParseHeadword(head), lineNumber, QString() });
+                    card.body.append(u"<div><b>");
+                    AppendEscapedHtml(card.body, card.subEntries.back().headword.display);
+                    card.body.append(u"</b></div>");
+                    card.hasBody = true;
+                }
+                continue;
+            }
+            try {
+                const QString html = dsl::BodyLineToHtml(text, card.headwords.front().first.display, card.sections);
+                card.body.append(html);
+                if (card.inSubEntry)
+                    card.subEntries.back().body.append(html);
+                if (card.body.size() > kMaxArticle)
+                    throw BuildError(QStringLiteral("an article longer than %1 MiB").arg(kMaxArticle >> 20));
+            } catch (const BuildError& e) {
+                throw BuildError(QStringLiteral("%1: %2").arg(builder.Where(source, lineNumber), e.Message()));
+            }
             card.hasBody = true;
             continue;
         }
+        if (line.size() > kMaxHeadwordLine)
+            throw BuildError(QStringLiteral("%1: a headword line longer than %2 MiB")
+                                 .arg(builder.Where(source, lineNumber))
+                                 .arg(kMaxHeadwordLine >> 20));
         if (card.hasBody)
             flush();
         card.headwords.push_back({ dsl::ParseHeadword(line), lineNumber });
     }
+    comments.Finish(path);
     flush();
     return name;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace brev {
@@ -16,10 +17,13 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder);
 
 // The parts of DSL the importer is made of, for the tests.
 namespace dsl {
-// A headword line: escapes resolved and the {unsorted} parts taken out of the headword; display
-// is the whole text as the dictionary shows it.
+// A headword line: escapes resolved and the {unsorted} parts taken out of the headword; optional
+// (…) parts make a spelling with and one without each ("colo(u)r": colour, color), in `variants`,
+// the one with all of them first and in `headword`; display is the whole text as the dictionary
+// shows it.
 struct Headword {
     QString headword;
+    QStringList variants;
     QString display;
 };
 Headword ParseHeadword(QStringView line);

@@ -16,10 +16,18 @@ int BlockRank(int slot)
     return 58;
 }
 
-// Every code unit keeps its place, except that À, É and Ö follow A, E and O directly.
+// Every code unit keeps its place, except that À, É and Ö follow A, E and O directly, and the
+// superscript digits ¹, ² and ³ join ⁰ and ⁴…⁹ (U+2070…U+2079) in the order of their values, so
+// that homonyms come in their order: ЕСТЬ¹ before ЕСТЬ².
 quint32 Weight(char16_t c)
 {
     switch (c) {
+    case 0x00B9:
+        return 0x2071 * 4u + 1; // right after ⁱ, which holds U+2071
+    case 0x00B2:
+        return 0x2072 * 4u;
+    case 0x00B3:
+        return 0x2073 * 4u;
     case 0x00C0:
         return u'A' * 4u + 1;
     case 0x00C9:

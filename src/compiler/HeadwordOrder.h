@@ -7,7 +7,8 @@ namespace brev {
 // The order of the word list, on stored headwords:
 //  1. by the range of the longer prefixes: Cyrillic А..Я, then Latin A..Z (À, É and Ö with A, E
 //     and O), then everything else;
-//  2. then code unit by code unit, with À, É and Ö directly after A, E and O, and a leading
+//  2. then code unit by code unit, with À, É and Ö directly after A, E and O, the superscript
+//     digits in the order of their values (¹ ² ³ with ⁰ and ⁴…⁹ at U+2070…), and a leading
 //     hyphen or apostrophe before a letter not counted (so -ТО comes right after ТО), a shorter
 //     headword before the longer one it begins;
 //  3. then a headword without a leading mark before one with a hyphen, before one with an

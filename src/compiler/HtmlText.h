@@ -9,17 +9,39 @@ namespace brev {
 void AppendEscapedHtml(QString& out, QStringView text, bool attribute = false);
 QString EscapeHtml(QStringView text);
 
-// Plain text as HTML: escaped, line breaks as <br>.
+// Plain text as HTML: escaped, line breaks as <br>, the blanks that indent a line as no-break
+// spaces (a tab as four), so that numbered senses keep their layout.
 QString PlainTextToHtml(QStringView text);
+
+// Pango markup (StarDict's type g) as HTML: line breaks as <br>; <b>, <i>, <u>, <s>, <sub>,
+// <sup>, <big>, <small> and <tt> kept; <span> with foreground, background, weight, style, size and
+// underline as inline CSS, each value checked (colours as names or #RGB codes); entities kept.
+// Other tags and stray '<' are shown as text. Tags left open are closed at the end.
+QString PangoToHtml(QStringView markup);
+
+// Whether a colour is a name or a #RGB code that cannot break out of an attribute or a style.
+bool SafeColour(QStringView colour);
+
+// A link that looks the word up in the viewer, as a double-click on it does:
+// <a class="ref" href="brev-lookup:WORD">WORD</a>, the word trimmed, percent-encoded in the
+// address and escaped in the text.
+QString LookupLink(QStringView word);
+
+// A key folded as dictd folds its index keys when the database is not built with all characters:
+// lower case, only letters, digits and blanks, runs of blanks as one, no blanks at the ends.
+QString FoldDictdKey(QStringView text);
 
 // A headword and its article from a plain-text definition, as dictd and StarDict hold them. When
 // the definition begins with the headword (a line such as "book /buk/"), that spelling opens the
 // article and the rest follows; otherwise the headword opens it and the definition follows on the
-// next line.
+// next line. With `foldedKey` the headword is a dictd key that may have lost its case and
+// punctuation ("adams apple"): the start of the definition's first line whose dictd folding is
+// the key ("Adam's apple") is then the spelling.
 struct SpelledArticle {
     QString headword;
     QString body;
+    bool spelledByText = false; // the headword is the definition's own spelling
 };
-SpelledArticle ArticleFromPlainText(QStringView headword, QStringView definition);
+SpelledArticle ArticleFromPlainText(QStringView headword, QStringView definition, bool foldedKey = false);
 
 } // namespace brev

@@ -5,7 +5,6 @@
 #include "dictionary/RegularFile.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <zlib.h>
 
@@ -141,66 +140,6 @@ QByteArray ReadInputFile(const QString& path)
     if (IsGzip(bytes))
         return Inflate(bytes, path);
     return bytes;
-}
-
-qsizetype FirstBadUtf8(QByteArrayView bytes)
-{
-    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const uchar b = p[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        int length;
-        char32_t min;
-        char32_t c;
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2, min = 0x80, c = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3, min = 0x800, c = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4, min = 0x10000, c = b & 0x07;
-        } else {
-            return i;
-        }
-        if (n - i < length)
-            return i;
-        for (int k = 1; k < length; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return i;
-            c = (c << 6) | (p[i + k] & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return i;
-        i += length;
-    }
-    return -1;
-}
-
-void CheckUtf8(QByteArrayView bytes, const QString& path)
-{
-    const qsizetype bad = FirstBadUtf8(bytes);
-    if (bad >= 0) {
-        const qsizetype line = 1 + bytes.first(bad).count('\n');
-        throw BuildError(QStringLiteral("%1:%2: not valid UTF-8").arg(path).arg(line));
-    }
-}
-
-QString DecodeUtf8Strict(const QByteArray& bytes, const QString& path)
-{
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(view);
-    if (!decoder.hasError() && !text.endsWith(QChar::ReplacementCharacter))
-        return text;
-    // Only now look for where it went wrong, for the message.
-    CheckUtf8(view, path);
-    return text;
 }
 
 } // namespace brev

@@ -4,6 +4,9 @@
 #include "DictionaryBuilder.h"
 #include "HtmlText.h"
 #include "InputFile.h"
+#include "InputLimits.h"
+#include "LineSplitter.h"
+#include "Utf8.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -27,20 +30,26 @@ QString Sibling(const QString& base, std::initializer_list<const char*> extensio
     return {};
 }
 
+// The zero byte that ends the word at `from`: -1 when there is none, -2 when the word would be
+// longer than a headword may be.
+qsizetype NulWithin(QByteArrayView bytes, qsizetype from)
+{
+    const qsizetype window = qMin(bytes.size() - from, kMaxHeadwordLine + 1);
+    const qsizetype nul = bytes.first(from + window).indexOf('\0', from);
+    if (nul < 0 && window < bytes.size() - from)
+        return -2;
+    return nul;
+}
+
 struct Word {
     QString word;
     quint64 offset;
     quint32 size;
 };
 
-QString Utf8(QByteArrayView bytes, const QString& where)
-{
-    if (FirstBadUtf8(bytes) >= 0)
-        throw BuildError(QStringLiteral("%1: not valid UTF-8").arg(where));
-    return QString::fromUtf8(bytes);
-}
-
-// The article body of one entry's data.
+// The article of one entry's data: the fields one after another, each opening a line. A plain
+// first field that begins with the word's own line gives the headword its spelling there instead
+// of repeating it.
 class DataReader {
 public:
     DataReader(QByteArrayView data, const QString& types, QString where)
@@ -50,23 +59,23 @@ public:
     {
     }
 
-    QString Body()
+    SpelledArticle Read(const QString& word)
     {
-        QString body;
+        article_ = { word, QString(), false };
         if (!types_.isEmpty()) {
             for (qsizetype k = 0; k < types_.size(); ++k)
-                Field(types_[k].toLatin1(), k + 1 == types_.size(), body);
+                Field(types_[k].toLatin1(), k + 1 == types_.size());
         } else {
             while (at_ < data_.size()) {
                 const char type = data_[at_++];
-                Field(type, false, body);
+                Field(type, false);
             }
         }
-        return body;
+        return std::move(article_);
     }
 
 private:
-    void Field(char type, bool last, QString& body)
+    void Field(char type, bool last)
     {
         QByteArrayView field;
         if (type >= 'a' && type <= 'z') {
@@ -98,19 +107,28 @@ private:
         }
         if (field.endsWith('\0'))
             field.chop(1);
-        const QString text = Utf8(field, where_);
-        if (!body.isEmpty())
-            body.append(u"<br>");
+        const QString text = Utf8::Decode(field, where_);
+        QString& body = article_.body;
+        const bool first = body.isEmpty();
         switch (type) {
         case 'm':
         case 't':
         case 'y':
         case 'l':
-            body.append(PlainTextToHtml(text));
+            if (first) {
+                article_ = ArticleFromPlainText(article_.headword, text);
+            } else {
+                body.append(u"<br>");
+                body.append(PlainTextToHtml(text));
+            }
+            break;
+        case 'g':
+            body.append(u"<br>");
+            body.append(PangoToHtml(text));
             break;
         case 'h':
-        case 'g':
         case 'x':
+            body.append(u"<br>");
             body.append(text);
             break;
         default:
@@ -127,20 +145,23 @@ private:
     QString types_;
     QString where_;
     qsizetype at_ = 0;
+    SpelledArticle article_;
 };
 
 } // namespace
 
 QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
 {
-    const QString ifo = Utf8(ReadInputFile(ifoPath), ifoPath);
+    const QString ifo = Utf8::Decode(ReadInputFile(ifoPath), ifoPath);
     if (!ifo.startsWith(QStringLiteral("StarDict's dict ifo file")))
         throw BuildError(QStringLiteral("%1:1: not a StarDict .ifo file").arg(ifoPath));
     QHash<QString, QString> keys;
-    for (const QString& line : ifo.split(u'\n')) {
+    LineSplitter<char16_t> lines(ifo);
+    while (lines.Next()) {
+        const QStringView line = lines.Line();
         const qsizetype eq = line.indexOf(u'=');
         if (eq > 0)
-            keys.insert(line.first(eq).trimmed(), line.sliced(eq + 1).trimmed());
+            keys.insert(line.first(eq).trimmed().toString(), line.sliced(eq + 1).trimmed().toString());
     }
     const QString offsetBits = keys.value(QStringLiteral("idxoffsetbits"), QStringLiteral("32"));
     if (offsetBits != u"32" && offsetBits != u"64")
@@ -155,56 +176,71 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
     const QString dictPath = Sibling(base, { ".dict", ".dict.dz" }, true);
     const QString synPath = Sibling(base, { ".syn", ".syn.gz", ".syn.dz" }, false);
 
-    const QByteArray idx = ReadInputFile(idxPath);
-    const QByteArray dict = ReadInputFile(dictPath);
+    const InputBytes idxInput(idxPath);
+    const InputBytes dictInput(dictPath);
+    const QByteArrayView idx = idxInput.Bytes();
+    const QByteArrayView dict = dictInput.Bytes();
     std::vector<Word> words;
     qsizetype at = 0;
     while (at < idx.size()) {
-        const qsizetype nul = idx.indexOf('\0', at);
+        const qsizetype nul = NulWithin(idx, at);
         const QString where = QStringLiteral("%1: entry %2").arg(idxPath).arg(words.size() + 1);
+        if (nul == -2)
+            throw BuildError(QStringLiteral("%1: a word longer than %2 MiB").arg(where).arg(kMaxHeadwordLine >> 20));
         if (nul < 0 || idx.size() - (nul + 1) < offsetSize + 4)
             throw BuildError(QStringLiteral("%1: the index ends inside an entry").arg(where));
         Word w;
-        w.word = Utf8(QByteArrayView(idx).sliced(at, nul - at), where);
-        const char* p = idx.constData() + nul + 1;
+        w.word = Utf8::Decode(idx.sliced(at, nul - at), where);
+        const char* p = idx.data() + nul + 1;
         w.offset = offsetSize == 8 ? qFromBigEndian<quint64>(p) : qFromBigEndian<quint32>(p);
         w.size = qFromBigEndian<quint32>(p + offsetSize);
         if (w.offset > quint64(dict.size()) || w.size > quint64(dict.size()) - w.offset)
             throw BuildError(
                 QStringLiteral("%1 (%2): its article lies past the end of %3").arg(where, w.word, dictPath));
+        if (w.size > quint64(kMaxArticle))
+            throw BuildError(
+                QStringLiteral("%1 (%2): an article longer than %3 MiB").arg(where, w.word).arg(kMaxArticle >> 20));
         words.push_back(std::move(w));
         at = nul + 1 + offsetSize + 4;
     }
 
     const int idxSource = builder.AddSource(idxPath, DictionaryBuilder::Unit::Card);
-    std::vector<QString> bodies;
-    bodies.reserve(words.size());
-    const QString br = QStringLiteral("<br>");
-    for (size_t i = 0; i < words.size(); ++i) {
+    const auto read = [&](size_t i) {
         const Word& w = words[i];
         const QString where = builder.Where(idxSource, qint64(i) + 1);
-        const QString body = DataReader(QByteArrayView(dict).sliced(qsizetype(w.offset), w.size), types, where).Body();
-        builder.Add(w.word, body, idxSource, qint64(i) + 1, br);
-        bodies.push_back(body);
+        return DataReader(dict.sliced(qsizetype(w.offset), w.size), types, where).Read(w.word);
+    };
+    for (size_t i = 0; i < words.size(); ++i) {
+        const SpelledArticle article = read(i);
+        builder.Add(article.headword, article.body, idxSource, qint64(i) + 1);
     }
 
     if (!synPath.isEmpty()) {
-        const QByteArray syn = ReadInputFile(synPath);
+        const InputBytes synInput(synPath);
+        const QByteArrayView syn = synInput.Bytes();
         const int synSource = builder.AddSource(synPath, DictionaryBuilder::Unit::Card);
         qsizetype s = 0;
         qint64 number = 0;
         while (s < syn.size()) {
             ++number;
-            const qsizetype nul = syn.indexOf('\0', s);
+            const qsizetype nul = NulWithin(syn, s);
             const QString where = builder.Where(synSource, number);
+            if (nul == -2)
+                throw BuildError(
+                    QStringLiteral("%1: a word longer than %2 MiB").arg(where).arg(kMaxHeadwordLine >> 20));
             if (nul < 0 || syn.size() - (nul + 1) < 4)
                 throw BuildError(QStringLiteral("%1: the synonym file ends inside an entry").arg(where));
-            const QString word = Utf8(QByteArrayView(syn).sliced(s, nul - s), where);
-            const quint32 target = qFromBigEndian<quint32>(syn.constData() + nul + 1);
+            const QString word = Utf8::Decode(syn.sliced(s, nul - s), where);
+            const quint32 target = qFromBigEndian<quint32>(syn.data() + nul + 1);
             if (target >= words.size())
                 throw BuildError(
                     QStringLiteral("%1 (%2): points to entry %3 of %4").arg(where, word).arg(target).arg(words.size()));
-            builder.Add(word, bodies[target], synSource, number, br);
+            // The word's article under the synonym, read again rather than kept for every word.
+            const SpelledArticle article = read(target);
+            builder.Add(word,
+                article.spelledByText ? QStringLiteral("<br>") + EscapeHtml(article.headword) + article.body
+                                      : article.body,
+                synSource, number);
             s = nul + 5;
         }
     }

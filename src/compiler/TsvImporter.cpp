@@ -3,10 +3,11 @@
 #include "BuildError.h"
 #include "DictionaryBuilder.h"
 #include "InputFile.h"
+#include "InputLimits.h"
+#include "LineSplitter.h"
+#include "Utf8.h"
 
 #include <QChar>
-
-#include <cstring>
 
 namespace brev {
 
@@ -14,26 +15,14 @@ namespace {
 
 // Whether the line is only white space as QChar::isSpace sees it. Bytes that are not UTF-8 count
 // as text: the line is then looked at, and the error found.
-bool IsBlank(const uchar* p, const uchar* end)
+bool IsBlank(QByteArrayView line)
 {
+    const auto* p = reinterpret_cast<const uchar*>(line.data());
+    const uchar* end = p + line.size();
     while (p < end) {
-        const uchar b = *p;
-        if (b < 0x80) {
-            if (b != ' ' && (b < '\t' || b > '\r'))
-                return false;
-            ++p;
-        } else if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            if (!QChar(char16_t((b & 0x1F) << 6 | (p[1] & 0x3F))).isSpace())
-                return false;
-            p += 2;
-        } else if (b >= 0xE0 && b <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-            const char16_t c = char16_t((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-            if (c < 0x800 || !QChar(c).isSpace())
-                return false;
-            p += 3;
-        } else {
-            return false; // malformed, or past the Basic Multilingual Plane: never a space
-        }
+        const int c = Utf8::Next(p, end);
+        if (c < 0 || c > 0xFFFF || !QChar(char16_t(c)).isSpace())
+            return false;
     }
     return true;
 }
@@ -49,45 +38,44 @@ void ImportTsv(const QString& path, DictionaryBuilder& builder)
     QByteArrayView all = builder.AdoptedBytes(block);
     const qsizetype mark = all.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     const auto* text = reinterpret_cast<const uchar*>(all.data());
-    const qsizetype size = all.size();
-    qint64 lines = 1;
-    for (const uchar* p = text; (p = static_cast<const uchar*>(std::memchr(p, '\n', size_t(text + size - p)))); ++p)
-        ++lines;
-    builder.Reserve(lines);
-    qint64 lineNumber = 0;
+    builder.Reserve(all.count('\n') + 1);
+    LineSplitter<char> lines(all.sliced(mark), kMaxArticle);
     try {
-        qsizetype from = mark;
-        while (from < size) {
-            ++lineNumber;
-            const void* newline = std::memchr(text + from, '\n', size_t(size - from));
-            const qsizetype lineStart = from;
-            qsizetype lineEnd = newline ? static_cast<const uchar*>(newline) - text : size;
-            from = lineEnd + 1;
-            if (lineEnd > lineStart && text[lineEnd - 1] == '\r')
-                --lineEnd;
-            if (IsBlank(text + lineStart, text + lineEnd))
+        while (lines.Next()) {
+            const QByteArrayView line = lines.Line();
+            if (lines.TooLong())
+                throw BuildError(QStringLiteral("%1: a line longer than %2 MiB")
+                                     .arg(builder.Where(source, lines.Number()))
+                                     .arg(kMaxArticle >> 20));
+            if (IsBlank(line))
                 continue;
-            const void* tabAt = std::memchr(text + lineStart, '\t', size_t(lineEnd - lineStart));
-            if (!tabAt)
-                throw BuildError(
-                    QStringLiteral("%1: no tab between headword and article").arg(builder.Where(source, lineNumber)));
-            const qsizetype tab = static_cast<const uchar*>(tabAt) - text;
+            const qsizetype lineStart = mark + lines.Offset();
+            const qsizetype lineEnd = lineStart + line.size();
+            const qsizetype tab = line.indexOf('\t');
+            if (tab < 0)
+                throw BuildError(QStringLiteral("%1: no tab between headword and article")
+                                     .arg(builder.Where(source, lines.Number())));
+            if (tab > kMaxHeadwordLine)
+                throw BuildError(QStringLiteral("%1: a headword longer than %2 MiB")
+                                     .arg(builder.Where(source, lines.Number()))
+                                     .arg(kMaxHeadwordLine >> 20));
             // Trimmed as TrimControl trims: bytes up to U+0020 are never part of a longer sequence.
             qsizetype headStart = lineStart;
-            qsizetype headEnd = tab;
+            qsizetype headEnd = lineStart + tab;
             while (headStart < headEnd && text[headStart] <= 0x20)
                 ++headStart;
             while (headEnd > headStart && text[headEnd - 1] <= 0x20)
                 --headEnd;
+            const qsizetype bodyStart = lineStart + tab + 1;
             builder.AddEscapedUtf8(
-                block, headStart, headEnd - headStart, tab + 1, lineEnd - tab - 1, source, lineNumber);
+                block, headStart, headEnd - headStart, bodyStart, lineEnd - bodyStart, source, lines.Number());
         }
     } catch (const BuildError&) {
         // Zeros in place of a file cut short make any error; name the cause instead.
         builder.CheckAdoptedIntact(block);
         // Text that is not UTF-8 is named first, wherever it is in the file, as when the whole
         // file was decoded before its lines were read.
-        CheckUtf8(all.sliced(mark), path);
+        Utf8::Check(all.sliced(mark), path);
         throw;
     }
 }

@@ -1,4 +1,5 @@
 #include "cli/Brevdict.h"
+#include "compiler/CompilerTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,6 +198,85 @@ TEST(BuildCommand, AnInputThatIsNotARegularFileIsNamedAndRefused)
             QStringLiteral("brevdict build: %1: cannot open: not a regular file\n").arg(input).toStdString());
     }
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/brev")));
+}
+
+// The build command in process, its arguments after the command word.
+Result Build(const QStringList& args)
+{
+    return RunInProcess(QStringList(QStringLiteral("build")) + args);
+}
+
+// A file of another kind is named for what it looks like, with the --from that reads it; a dictd
+// dictionary is read whichever of its names are given.
+TEST(BuildCommand, InputOfAnotherKindSaysWhichFromToUse)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("d"));
+    test::WriteBytes(base + QStringLiteral(".ifo"), "StarDict's dict ifo file\nversion=2.4.2\n");
+    test::WriteBytes(base + QStringLiteral(".index"), "word\tA\tE\n");
+    test::WriteBytes(base + QStringLiteral(".dict.dz"), test::Gzip("word\n"));
+    test::WriteBytes(base + QStringLiteral(".bin"),
+        QByteArray("\x7F"
+                   "ELF\x02\x01\x01\0\0\0\x03\0",
+            12));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    struct Case {
+        const char* from;
+        QStringList inputs;
+        QString message; // empty: builds
+    };
+    const Case cases[] = {
+        { "dictd", { base + QStringLiteral(".ifo") },
+            base + QStringLiteral(".ifo looks like a StarDict dictionary (give its .ifo file): use --from stardict") },
+        { "dsl", { base + QStringLiteral(".dict.dz") },
+            base + QStringLiteral(".dict.dz looks like a dictd dictionary: use --from dictd") },
+        { "tsv", { base + QStringLiteral(".index") },
+            base + QStringLiteral(".index looks like a dictd dictionary: use --from dictd") },
+        { "dsl", { base + QStringLiteral(".bin") }, base + QStringLiteral(".bin: binary data, not a dsl source") },
+        { "dictd", { base + QStringLiteral(".index"), base + QStringLiteral(".dict.dz") }, QString() },
+        { "dictd", { base + QStringLiteral(".dict.dz") }, QString() },
+        { "dictd", { base }, QString() },
+    };
+    for (const Case& c : cases) {
+        const Result r = Build(QStringList { QStringLiteral("--from"), QString::fromLatin1(c.from) } + c.inputs
+            + QStringList { QStringLiteral("-o"), out });
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+            EXPECT_TRUE(r.out.contains(QStringLiteral(": 1 entries"))) << r.out.toStdString();
+        } else {
+            EXPECT_EQ(r.exit, 2);
+            EXPECT_EQ(r.err, QStringLiteral("brevdict build: %1\n").arg(c.message));
+        }
+    }
+}
+
+TEST(BuildCommand, RefusedEntriesAreSkippedWithWarningsUnlessStrict)
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in.tsv"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    test::WriteBytes(input, "слово\tединица\n\tбез слова\nx<y\tz\nещё\tодно\n");
+    const QStringList args = { QStringLiteral("--from"), QStringLiteral("tsv"), input, QStringLiteral("-o"), out };
+    const Result lenient = Build(args);
+    EXPECT_EQ(lenient.exit, 0) << lenient.err.toStdString();
+    EXPECT_EQ(lenient.err,
+        QStringLiteral("brevdict build: %1:2: empty headword; entry skipped\n"
+                       "brevdict build: %1:3: headword \"x<y\" contains '<', which would start markup in its "
+                       "article; entry skipped\n")
+            .arg(input));
+    EXPECT_TRUE(lenient.out.contains(QStringLiteral(": 2 entries, ")) && lenient.out.endsWith(u", 2 skipped\n"))
+        << lenient.out.toStdString();
+
+    const Result strict = Build(QStringList(args) << QStringLiteral("--strict"));
+    EXPECT_EQ(strict.exit, 2);
+    EXPECT_EQ(strict.err, QStringLiteral("brevdict build: %1:2: empty headword\n").arg(input));
+
+    test::WriteBytes(input, "\tпусто\n");
+    const Result none = Build(args);
+    EXPECT_EQ(none.exit, 2);
+    EXPECT_TRUE(
+        none.err.endsWith(QStringLiteral("brevdict build: %1: every entry was refused (1 skipped)\n").arg(input)))
+        << none.err.toStdString();
 }
 
 } // namespace

@@ -110,6 +110,13 @@ TEST(HeadwordOrder, CyrillicThenLatinThenTheRest)
         QStringLiteral("ЕЖ"),
         QStringLiteral("ЕЖИК"),
         QStringLiteral("ЕЗДА"),
+        // Homonym numbers in the order of their values, though ² and ³ come before ¹ in Unicode.
+        QStringLiteral("ЕСТЬ"),
+        QStringLiteral("ЕСТЬ\u00B9"),
+        QStringLiteral("ЕСТЬ\u00B9\u2070"),
+        QStringLiteral("ЕСТЬ\u00B2"),
+        QStringLiteral("ЕСТЬ\u00B3"),
+        QStringLiteral("ЕСТЬ\u2074"),
         QStringLiteral("КОЕ"),
         QStringLiteral("КОЕ-КАК"),
         QStringLiteral("КОЕВ"),
@@ -241,20 +248,74 @@ struct BadCard {
 
 class BadInput : public ::testing::TestWithParam<BadCard> { };
 
-TEST_P(BadInput, IsRejectedNamingTheLine)
+// Strict, a refused entry stops the build; otherwise it is left out with the same message as a
+// warning, and the build goes on.
+TEST_P(BadInput, IsRefusedNamingTheLine)
 {
     const BadCard& bad = GetParam();
-    DictionaryBuilder builder;
-    const int source = builder.AddSource(QStringLiteral("words.tsv"), DictionaryBuilder::Unit::Line);
-    builder.Add(QStringLiteral("хорошо"), QStringLiteral(" ok"), source, 1);
-    try {
-        builder.Add(bad.headword, bad.body, source, 7);
-        FAIL() << "accepted";
-    } catch (const BuildError& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("words.tsv:7: "))) << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(bad.message))) << e.Message().toStdString();
+    for (const bool strict : { true, false }) {
+        DictionaryBuilder builder;
+        QStringList warnings;
+        BuildOptions options;
+        options.strict = strict;
+        options.warning = [&](const QString& w) { warnings.append(w); };
+        builder.SetOptions(options);
+        const int source = builder.AddSource(QStringLiteral("words.tsv"), DictionaryBuilder::Unit::Line);
+        builder.Add(QStringLiteral("хорошо"), QStringLiteral(" ok"), source, 1);
+        QString message;
+        try {
+            EXPECT_FALSE(builder.Add(bad.headword, bad.body, source, 7));
+            ASSERT_FALSE(strict) << "accepted";
+            ASSERT_EQ(warnings.size(), 1);
+            message = warnings.front();
+        } catch (const BuildError& e) {
+            EXPECT_TRUE(strict);
+            message = e.Message();
+        }
+        EXPECT_TRUE(message.startsWith(QStringLiteral("words.tsv:7: "))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(bad.message))) << message.toStdString();
+        EXPECT_TRUE(builder.Add(QStringLiteral("после"), QStringLiteral(" ok"), source, 8));
+        EXPECT_EQ(builder.Count(), 2);
+        if (!strict) {
+            test::BuiltDictionary built;
+            built.Build(builder);
+            EXPECT_EQ(built.dictionary->Count(), 2);
+            EXPECT_EQ(built.dictionary->ReadArticle(1), QStringLiteral("хорошо ok"));
+            EXPECT_EQ(built.CheckProblems(), QString());
+        }
     }
-    EXPECT_EQ(builder.Count(), 1);
+}
+
+// Articles are kept as UTF-8 until they are written; text UTF-8 cannot hold (a lone surrogate from
+// a damaged UTF-16 source) must keep its length, or every later offset would be wrong.
+TEST(DictionaryBuilder, ArticlesKeptAsUtf8ComeBackWithTheirLength)
+{
+    DictionaryBuilder builder;
+    const int source = builder.AddSource(QStringLiteral("words.dsl"), DictionaryBuilder::Unit::Line);
+    builder.Add(QStringLiteral("а"), QStringLiteral(" x") + QChar(0xD800) + QStringLiteral("y 😀 ‰"), source, 1);
+    builder.Add(QStringLiteral("б"), QStringLiteral(" ok"), source, 2, u"<br>");
+    test::BuiltDictionary built;
+    built.Build(builder);
+    EXPECT_EQ(built.dictionary->ReadArticle(0).size(), 10);
+    EXPECT_EQ(built.dictionary->ReadArticle(1), QStringLiteral("б<br> ok"));
+    EXPECT_EQ(built.CheckProblems(), QString());
+}
+
+TEST(DictionaryBuilder, AFileWhoseEveryEntryIsRefusedFails)
+{
+    DictionaryBuilder builder;
+    const int good = builder.AddSource(QStringLiteral("good.tsv"), DictionaryBuilder::Unit::Line);
+    builder.Add(QStringLiteral("слово"), QStringLiteral(" ok"), good, 1);
+    const int bad = builder.AddSource(QStringLiteral("bad.tsv"), DictionaryBuilder::Unit::Line);
+    builder.Add(QString(), QStringLiteral("x"), bad, 1);
+    builder.Add(QStringLiteral("a<b"), QStringLiteral("x"), bad, 2);
+    test::BuiltDictionary built;
+    try {
+        built.Build(builder);
+        FAIL() << "built";
+    } catch (const BuildError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("bad.tsv: every entry was refused (2 skipped)"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DictionaryBuilder, BadInput,

@@ -2,6 +2,7 @@
 
 #include "compiler/BuildError.h"
 #include "compiler/DslImporter.h"
+#include "compiler/HtmlText.h"
 
 #include <QStringEncoder>
 
@@ -24,8 +25,8 @@ TEST_P(DslBody, BecomesHtml)
     const QString dsl = QString::fromUtf8(GetParam().dsl);
     const QString html = QString::fromUtf8(GetParam().html);
     // A line is wrapped in a block unless a margin tag makes it one.
-    EXPECT_EQ(dsl::BodyLineToHtml(dsl, u"слово", sections),
-        dsl.startsWith(u"[m") ? html : QStringLiteral("<div>") + html + QStringLiteral("</div>"));
+    EXPECT_EQ(dsl::BodyLineToHtml(dsl, u"слово", sections).toStdString(),
+        (dsl.startsWith(u"[m") ? html : QStringLiteral("<div>") + html + QStringLiteral("</div>")).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Dsl, DslBody,
@@ -46,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(Dsl, DslBody,
             "a <span class=\"line\" onclick=\"pod_cat('more1')\">»</span>"
             "<span id=\"more1\" class=\"zag\" style=\"display:none\"> подробно</span> b" },
         BodyCase { "SubSup", "H[sub]2[/sub]O x[sup]2[/sup]", "H<sub>2</sub>O x<sup>2</sup>" },
-        BodyCase { "Ref", "см. [ref]дело[/ref] и <<речь>>", "см. <u>дело</u> и <u>речь</u>" },
+        BodyCase { "Ref", "см. [ref]дело[/ref] и <<a & b>> [ref dict=\"x\"]\\[1\\][/ref]",
+            "см. <a class=\"ref\" href=\"brev-lookup:%D0%B4%D0%B5%D0%BB%D0%BE\">дело</a> и "
+            "<a class=\"ref\" href=\"brev-lookup:a%20%26%20b\">a &amp; b</a> "
+            "<a class=\"ref\" href=\"brev-lookup:%5B1%5D\">[1]</a>" },
         BodyCase { "Url", "[url]https://example.org/a?b&c[/url]",
             "<a href=\"https://example.org/a?b&amp;c\">https://example.org/a?b&amp;c</a>" },
         BodyCase { "UnsafeUrlIsText", "[url]javascript:alert(1)[/url]", "javascript:alert(1)" },
@@ -56,6 +60,26 @@ INSTANTIATE_TEST_SUITE_P(Dsl, DslBody,
         BodyCase { "LoneBracket", "a [ b", "a [ b" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Lines that once took quadratic time: closing tags that were never opened behind many open
+// ones, and many << without >>. They must come out right, and in linear time (a quadratic pass
+// over these lines runs for minutes, past the test's time limit).
+TEST(Dsl, PathologicalLinesConvertInLinearTime)
+{
+    constexpr int n = 200000;
+    int sections = 0;
+    const QString opens = QStringLiteral("[i]").repeated(n);
+    const QString html = dsl::BodyLineToHtml(opens + QStringLiteral("[/c]").repeated(n), u"w", sections);
+    EXPECT_EQ(html,
+        QStringLiteral("<div>") + QStringLiteral("<i>").repeated(n) + QStringLiteral("</i>").repeated(n)
+            + QStringLiteral("</div>"));
+    EXPECT_EQ(dsl::BodyLineToHtml(QString(1000000, u'<'), u"w", sections),
+        QStringLiteral("<div>") + QStringLiteral("&lt;").repeated(1000000) + QStringLiteral("</div>"));
+    EXPECT_EQ(dsl::BodyLineToHtml(QStringLiteral("<<").repeated(n) + QStringLiteral("a>>"), u"w", sections),
+        QStringLiteral("<div>") + LookupLink(QStringLiteral("<<").repeated(n - 1) + u'a') + QStringLiteral("</div>"));
+    EXPECT_EQ(dsl::BodyLineToHtml(QStringLiteral("[").repeated(n) + QStringLiteral("[b]x"), u"w", sections),
+        QStringLiteral("<div>") + QStringLiteral("[").repeated(n) + QStringLiteral("<b>x</b></div>"));
+}
+
 TEST(Dsl, HeadwordBracesAreUnsortedParts)
 {
     const dsl::Headword h = dsl::ParseHeadword(u"{по}бежать");
@@ -63,6 +87,68 @@ TEST(Dsl, HeadwordBracesAreUnsortedParts)
     EXPECT_EQ(h.display, QStringLiteral("побежать"));
     const dsl::Headword e = dsl::ParseHeadword(u"a\\{b\\} c\\\\");
     EXPECT_EQ(e.headword, QStringLiteral("a{b} c\\"));
+}
+
+TEST(Dsl, OptionalPartsMakeEverySpelling)
+{
+    struct Case {
+        const char16_t* line;
+        QStringList variants;
+    };
+    const Case cases[] = {
+        { u"colo(u)r", { "colour", "color" } },
+        { u"(по)бежать", { "побежать", "бежать" } },
+        { u"a(b)c(d)", { "abcd", "acd", "abc", "ac" } },
+        { u"(a)", { "a" } }, // no empty spelling
+        { u"x \\(y\\)", { "x (y)" } }, // escaped: text
+        { u"open (end", { "open (end" } }, // never closed: text
+        { u"{(un)}sorted", { "sorted" } },
+        // More parts than make a handful of entries: all of them, and none.
+        { u"(a)(b)(c)(d)(e)f", { "abcdef", "f" } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dsl::ParseHeadword(QString::fromUtf16(c.line)).variants, c.variants)
+            << QString::fromUtf16(c.line).toStdString();
+}
+
+// Older DSL files are Windows-1251 without a mark; @ lines inside a card are entries of their own.
+TEST(Dsl, Windows1251SubEntriesAndOptionalParts)
+{
+    test::BuiltDictionary built;
+    const QString path = built.Path(QStringLiteral("old.dsl"));
+    QStringEncoder cp1251("Windows-1251");
+    const QString source = QStringLiteral("#NAME \"Старый\"\n"
+                                          "colo(u)r\n"
+                                          "\tцвет\n"
+                                          "дом\n"
+                                          "\t[m1]здание[/m]\n"
+                                          "\t@ дом отдыха\n"
+                                          "\t[m2]санаторий[/m]\n"
+                                          "\t@\n"
+                                          "\t[m1]см. [ref]кров[/ref][/m]\n");
+    test::WriteBytes(path, cp1251.encode(source));
+    DictionaryBuilder builder;
+    EXPECT_EQ(ImportDsl(path, builder), QStringLiteral("Старый"));
+    built.Build(builder);
+    Dictionary& d = *built.dictionary;
+    EXPECT_EQ(built.CheckProblems(), QString());
+    ASSERT_EQ(d.Count(), 4);
+    const auto article = [&](QStringView word) { return d.ReadArticle(*d.FindHeadword(word)); };
+    const QString colour = QStringLiteral("<span class=\"zag\"> (colo(u)r)</span><div>цвет</div>");
+    EXPECT_EQ(article(u"colour"), QStringLiteral("colour") + colour);
+    EXPECT_EQ(article(u"color"), QStringLiteral("color") + colour);
+    EXPECT_EQ(article(u"дом "),
+        QStringLiteral("дом")
+            + QStringLiteral("<div style=\"margin-left:1em\">здание</div><div><b>дом отдыха</b></div>"
+                             "<div style=\"margin-left:2em\">санаторий</div>"
+                             "<div style=\"margin-left:1em\">см. <a class=\"ref\" "
+                             "href=\"brev-lookup:%D0%BA%D1%80%D0%BE%D0%B2\">кров</a>"
+                             "</div>"));
+    EXPECT_EQ(article(u"дом о"), QStringLiteral("дом отдыха<div style=\"margin-left:2em\">санаторий</div>"));
+    // The summary says how the file was read.
+    BuildOptions options;
+    EXPECT_EQ(builder.Write(built.Path(QStringLiteral("again")), options).notes,
+        QStringList { path + QStringLiteral(" is not UTF-8: read as Windows-1251") });
 }
 
 QByteArray Utf16LeWithMark(const QString& text)
@@ -131,8 +217,13 @@ TEST_P(DslErrors, NameTheFileAndLine)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.dsl"));
-    test::WriteBytes(path, QByteArray("\xEF\xBB\xBF") + GetParam().text);
+    const QByteArray text
+        = GetParam().text ? QByteArray(GetParam().text) : "a\n\tb\n" + QByteArray((1 << 20) + 1, 'x') + "\n\tc\n";
+    test::WriteBytes(path, QByteArray("\xEF\xBB\xBF") + text);
     DictionaryBuilder builder;
+    BuildOptions strict;
+    strict.strict = true;
+    builder.SetOptions(strict);
     try {
         ImportDsl(path, builder);
         FAIL() << "accepted";
@@ -146,6 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Dsl, DslErrors,
         BadDsl { "NoBody", "слово\n\tтело\nпусто\n", ":3: the card of \"пусто\" has no body lines" },
         BadDsl { "OpenComment", "слово\n\t{{ без конца\n", ":2: {{ comment is not closed" },
         BadDsl { "BadUtf8", "слово\n\t\xFF\n", ":2: not valid UTF-8" },
+        BadDsl { "LongHeadwordLine", nullptr, ":3: a headword line longer than 1 MiB" },
         BadDsl { "BadHeadword", "а\n\tб\nx\xE2\x80\xB0y\n\tz\n", ":3: headword \"x\u2030y\" contains U+2030" }),
     [](const auto& info) { return std::string(info.param.name); });
 

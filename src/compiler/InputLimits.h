@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace brev {
+
+// The longest line an importer reads: what one entry may need, and no more, so that a damaged or
+// hostile input (a file of zeros, a line that never ends) is refused early instead of being held
+// in memory. Counted in the input's bytes (code units for UTF-16).
+inline constexpr qsizetype kMaxHeadwordLine = qsizetype(1) << 20; // 1 MiB
+inline constexpr qsizetype kMaxArticle = qsizetype(64) << 20; // 64 MiB
+
+} // namespace brev
