@@ -216,423 +216,422 @@ TEST(Tsv, AnInputCutShortUnderTheBuildIsAnErrorNotACrash)
             error.toStdString(), (path + QStringLiteral(": the file was cut short while it was read")).toStdString());
         EXPECT_FALSE(QFileInfo::exists(built.Path(QStringLiteral("brev"))));
     }
-    // A file of zeros (sparse, so it costs no disk) in place of any input, and lines past the limits:
-    // each is refused naming the file and the line, after reading no more than the limit.
-    TEST(InputLimits, OverlongLinesAreRefusedNamingTheLine)
+}
+
+// A file of zeros (sparse, so it costs no disk) in place of any input, and lines past the limits:
+// each is refused naming the file and the line, after reading no more than the limit.
+TEST(InputLimits, OverlongLinesAreRefusedNamingTheLine)
+{
+    QTemporaryDir dir;
+    const QString zeros = dir.filePath(QStringLiteral("zeros"));
     {
-        QTemporaryDir dir;
-        const QString zeros = dir.filePath(QStringLiteral("zeros"));
-        {
-            QFile f(zeros);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(100) << 20));
-        }
-        const auto tsv = [&] {
-            DictionaryBuilder builder;
-            ImportTsv(zeros, builder);
-        };
-        EXPECT_EQ(BuildErrorOf(tsv), zeros + QStringLiteral(":1: a line longer than 64 MiB"));
-        const auto dsl = [&] {
-            DictionaryBuilder builder;
-            ImportDsl(zeros, builder);
-        };
-        EXPECT_EQ(BuildErrorOf(dsl), zeros + QStringLiteral(":1: a line longer than 64 MiB"));
-
-        const QString longHead = dir.filePath(QStringLiteral("head.tsv"));
-        test::WriteBytes(longHead, "a\tb\n" + QByteArray((1 << 20) + 1, 'x') + "\tbody\n");
-        EXPECT_EQ(BuildErrorOf([&] {
-            DictionaryBuilder builder;
-            ImportTsv(longHead, builder);
-        }),
-            longHead + QStringLiteral(":2: a headword longer than 1 MiB"));
-
-        const QString index = dir.filePath(QStringLiteral("long.index"));
-        test::WriteBytes(index, "a\tA\tB\n" + QByteArray((1 << 20) + 1, 'x'));
-        test::WriteBytes(dir.filePath(QStringLiteral("long.dict")), "a");
-        EXPECT_EQ(BuildErrorOf([&] {
-            DictionaryBuilder builder;
-            ImportDictd(index, builder);
-        }),
-            index + QStringLiteral(":2: a line longer than 1 MiB"));
+        QFile f(zeros);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(100) << 20));
     }
-
-    // Compressed input
-
-    TEST(InputFile, GzipIsInflatedAndDamageIsNamed)
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("a.dict.dz"));
-        QByteArray text;
-        for (int i = 0; i < 20000; ++i)
-            text += "line " + QByteArray::number(i) + "\n";
-        const QByteArray packed = test::Gzip(text);
-        test::WriteBytes(path, packed);
-        EXPECT_EQ(ReadInputFile(path), text);
-
-        test::WriteBytes(path, packed + test::Gzip("more")); // members one after another
-        EXPECT_EQ(ReadInputFile(path), text + "more");
-
-        test::WriteBytes(path, packed.first(packed.size() / 2));
-        EXPECT_EQ(BuildErrorOf([&] { ReadInputFile(path); }), path + QStringLiteral(": compressed data is truncated"));
-        test::WriteBytes(path, packed.first(12));
-        EXPECT_EQ(BuildErrorOf([&] { ReadInputFile(path); }), path + QStringLiteral(": compressed data is truncated"));
-
-        QByteArray corrupt = packed;
-        for (qsizetype i = 20; i < 60; ++i)
-            corrupt[i] = char(0xFF);
-        test::WriteBytes(path, corrupt);
-        EXPECT_TRUE(BuildErrorOf([&] {
-            ReadInputFile(path);
-        }).startsWith(path + QStringLiteral(": compressed data is corrupt")));
-    }
-
-    // StarDict
-
-    struct StarWord {
-        QByteArray word;
-        QByteArray data;
+    const auto tsv = [&] {
+        DictionaryBuilder builder;
+        ImportTsv(zeros, builder);
     };
+    EXPECT_EQ(BuildErrorOf(tsv), zeros + QStringLiteral(":1: a line longer than 64 MiB"));
+    const auto dsl = [&] {
+        DictionaryBuilder builder;
+        ImportDsl(zeros, builder);
+    };
+    EXPECT_EQ(BuildErrorOf(dsl), zeros + QStringLiteral(":1: a line longer than 64 MiB"));
 
-    // Writes NAME.ifo, NAME.idx and NAME.dict (or .dict.dz) and, with synonyms, NAME.syn.
-    QString WriteStarDict(const QString& folder, const std::vector<StarWord>& words, const QByteArray& types,
-        bool offsets64, bool compressed, const std::vector<std::pair<QByteArray, quint32>>& synonyms = {})
-    {
-        const QString base = folder + QStringLiteral("/probe");
-        QByteArray idx;
-        QByteArray dict;
-        for (const StarWord& w : words) {
-            idx += w.word + '\0';
-            char number[8];
-            if (offsets64) {
-                qToBigEndian<quint64>(quint64(dict.size()), number);
-                idx.append(number, 8);
-            } else {
-                qToBigEndian<quint32>(quint32(dict.size()), number);
-                idx.append(number, 4);
-            }
-            qToBigEndian<quint32>(quint32(w.data.size()), number);
+    const QString longHead = dir.filePath(QStringLiteral("head.tsv"));
+    test::WriteBytes(longHead, "a\tb\n" + QByteArray((1 << 20) + 1, 'x') + "\tbody\n");
+    EXPECT_EQ(BuildErrorOf([&] {
+        DictionaryBuilder builder;
+        ImportTsv(longHead, builder);
+    }),
+        longHead + QStringLiteral(":2: a headword longer than 1 MiB"));
+
+    const QString index = dir.filePath(QStringLiteral("long.index"));
+    test::WriteBytes(index, "a\tA\tB\n" + QByteArray((1 << 20) + 1, 'x'));
+    test::WriteBytes(dir.filePath(QStringLiteral("long.dict")), "a");
+    EXPECT_EQ(BuildErrorOf([&] {
+        DictionaryBuilder builder;
+        ImportDictd(index, builder);
+    }),
+        index + QStringLiteral(":2: a line longer than 1 MiB"));
+}
+
+// Compressed input
+
+TEST(InputFile, GzipIsInflatedAndDamageIsNamed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.dict.dz"));
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+        text += "line " + QByteArray::number(i) + "\n";
+    const QByteArray packed = test::Gzip(text);
+    test::WriteBytes(path, packed);
+    EXPECT_EQ(ReadInputFile(path), text);
+
+    test::WriteBytes(path, packed + test::Gzip("more")); // members one after another
+    EXPECT_EQ(ReadInputFile(path), text + "more");
+
+    test::WriteBytes(path, packed.first(packed.size() / 2));
+    EXPECT_EQ(BuildErrorOf([&] { ReadInputFile(path); }), path + QStringLiteral(": compressed data is truncated"));
+    test::WriteBytes(path, packed.first(12));
+    EXPECT_EQ(BuildErrorOf([&] { ReadInputFile(path); }), path + QStringLiteral(": compressed data is truncated"));
+
+    QByteArray corrupt = packed;
+    for (qsizetype i = 20; i < 60; ++i)
+        corrupt[i] = char(0xFF);
+    test::WriteBytes(path, corrupt);
+    EXPECT_TRUE(
+        BuildErrorOf([&] { ReadInputFile(path); }).startsWith(path + QStringLiteral(": compressed data is corrupt")));
+}
+
+// StarDict
+
+struct StarWord {
+    QByteArray word;
+    QByteArray data;
+};
+
+// Writes NAME.ifo, NAME.idx and NAME.dict (or .dict.dz) and, with synonyms, NAME.syn.
+QString WriteStarDict(const QString& folder, const std::vector<StarWord>& words, const QByteArray& types,
+    bool offsets64, bool compressed, const std::vector<std::pair<QByteArray, quint32>>& synonyms = {})
+{
+    const QString base = folder + QStringLiteral("/probe");
+    QByteArray idx;
+    QByteArray dict;
+    for (const StarWord& w : words) {
+        idx += w.word + '\0';
+        char number[8];
+        if (offsets64) {
+            qToBigEndian<quint64>(quint64(dict.size()), number);
+            idx.append(number, 8);
+        } else {
+            qToBigEndian<quint32>(quint32(dict.size()), number);
             idx.append(number, 4);
-            dict += w.data;
         }
-        QByteArray ifo = "StarDict's dict ifo file\nversion=3.0.0\nbookname=Проба\nwordcount="
-            + QByteArray::number(words.size()) + "\nidxfilesize=" + QByteArray::number(idx.size()) + "\n";
-        if (offsets64)
-            ifo += "idxoffsetbits=64\n";
-        if (!types.isEmpty())
-            ifo += "sametypesequence=" + types + "\n";
-        test::WriteBytes(base + QStringLiteral(".ifo"), ifo);
-        test::WriteBytes(base + QStringLiteral(".idx"), idx);
-        if (compressed)
-            test::WriteBytes(base + QStringLiteral(".dict.dz"), test::Gzip(dict));
-        else
-            test::WriteBytes(base + QStringLiteral(".dict"), dict);
-        if (!synonyms.empty()) {
-            QByteArray syn;
-            for (const auto& [word, target] : synonyms) {
-                syn += word + '\0';
-                char number[4];
-                qToBigEndian<quint32>(target, number);
-                syn.append(number, 4);
-            }
-            test::WriteBytes(base + QStringLiteral(".syn"), syn);
+        qToBigEndian<quint32>(quint32(w.data.size()), number);
+        idx.append(number, 4);
+        dict += w.data;
+    }
+    QByteArray ifo = "StarDict's dict ifo file\nversion=3.0.0\nbookname=Проба\nwordcount="
+        + QByteArray::number(words.size()) + "\nidxfilesize=" + QByteArray::number(idx.size()) + "\n";
+    if (offsets64)
+        ifo += "idxoffsetbits=64\n";
+    if (!types.isEmpty())
+        ifo += "sametypesequence=" + types + "\n";
+    test::WriteBytes(base + QStringLiteral(".ifo"), ifo);
+    test::WriteBytes(base + QStringLiteral(".idx"), idx);
+    if (compressed)
+        test::WriteBytes(base + QStringLiteral(".dict.dz"), test::Gzip(dict));
+    else
+        test::WriteBytes(base + QStringLiteral(".dict"), dict);
+    if (!synonyms.empty()) {
+        QByteArray syn;
+        for (const auto& [word, target] : synonyms) {
+            syn += word + '\0';
+            char number[4];
+            qToBigEndian<quint32>(target, number);
+            syn.append(number, 4);
         }
-        return base + QStringLiteral(".ifo");
+        test::WriteBytes(base + QStringLiteral(".syn"), syn);
     }
+    return base + QStringLiteral(".ifo");
+}
 
-    TEST(StarDict, PlainTextWithSynonyms32BitCompressed)
-    {
-        BuiltDictionary built;
-        const QString ifo
-            = WriteStarDict(built.dir.path(), { { "кот", "домашний зверь\n<мяу> & мур" }, { "Dog", "собака" } }, "m",
-                false, true, { { "котик", 0 }, { "пёс", 1 } });
-        DictionaryBuilder builder;
-        EXPECT_EQ(ImportStarDict(ifo, builder), QStringLiteral("Проба"));
-        built.Build(builder);
-        Dictionary& d = *built.dictionary;
-        ASSERT_EQ(d.Count(), 4);
-        EXPECT_EQ(built.CheckProblems(), QString());
-        const QString cat = QStringLiteral("<br>домашний зверь<br>&lt;мяу&gt; &amp; мур");
-        EXPECT_EQ(ArticleOf(d, u"кот"), QStringLiteral("кот") + cat);
-        EXPECT_EQ(ArticleOf(d, u"котик"), QStringLiteral("котик") + cat);
-        EXPECT_EQ(ArticleOf(d, u"пес"), QStringLiteral("пёс<br>собака"));
-        EXPECT_EQ(ArticleOf(d, u"dog"), QStringLiteral("Dog<br>собака"));
-    }
+TEST(StarDict, PlainTextWithSynonyms32BitCompressed)
+{
+    BuiltDictionary built;
+    const QString ifo
+        = WriteStarDict(built.dir.path(), { { "кот", "домашний зверь\n<мяу> & мур" }, { "Dog", "собака" } }, "m", false,
+            true, { { "котик", 0 }, { "пёс", 1 } });
+    DictionaryBuilder builder;
+    EXPECT_EQ(ImportStarDict(ifo, builder), QStringLiteral("Проба"));
+    built.Build(builder);
+    Dictionary& d = *built.dictionary;
+    ASSERT_EQ(d.Count(), 4);
+    EXPECT_EQ(built.CheckProblems(), QString());
+    const QString cat = QStringLiteral("<br>домашний зверь<br>&lt;мяу&gt; &amp; мур");
+    EXPECT_EQ(ArticleOf(d, u"кот"), QStringLiteral("кот") + cat);
+    EXPECT_EQ(ArticleOf(d, u"котик"), QStringLiteral("котик") + cat);
+    EXPECT_EQ(ArticleOf(d, u"пес"), QStringLiteral("пёс<br>собака"));
+    EXPECT_EQ(ArticleOf(d, u"dog"), QStringLiteral("Dog<br>собака"));
+}
 
-    TEST(StarDict, PangoMarkupBecomesHtml)
-    {
-        struct Case {
-            const char16_t* pango;
-            const char16_t* html;
-        };
-        const Case cases[] = {
-            { u"line\nbreak\r\nand\rmore", u"line<br>break<br>and<br>more" },
-            { u"<b>b</b> <i>i</i> <u>u</u> <s>s</s> <big>B</big> <small>S</small> <tt>t</tt> x<sub>2</sub>",
-                u"<b>b</b> <i>i</i> <u>u</u> <s>s</s> <big>B</big> <small>S</small> <tt>t</tt> x<sub>2</sub>" },
-            { u"<span foreground=\"#A52A2A\" weight='bold'>r</span>",
-                u"<span style=\"color:#A52A2A;font-weight:bold\">r</span>" },
-            { u"<span background='yellow' style='italic' size='x-large' underline='single'>a</span>",
-                u"<span "
-                u"style=\"background-color:yellow;font-style:italic;font-size:x-large;text-decoration:underline\">"
-                u"a</span>" },
-            { u"<span size='12288'>a</span>", u"<span style=\"font-size:12pt\">a</span>" },
-            // Values that could break out of the style, and unknown attributes, are left out.
-            { u"<span foreground='red;background:url(x)' font_family='Serif'>a</span>", u"<span>a</span>" },
-            { u"<span foreground='red\" onclick=\"x'>a</span>", u"<span>a</span>" },
-            // Other tags, and '<' that opens no tag, are text; entities stay, a lone & is escaped.
-            { u"<script>x</script> a < b &amp; c & d &#233;",
-                u"&lt;script&gt;x&lt;/script&gt; a &lt; b &amp; c &amp; d &#233;" },
-            { u"<a href='x'>l</a>", u"&lt;a href='x'&gt;l&lt;/a&gt;" },
-            // Tags left open close at the end; a stray closing tag closes nothing.
-            { u"<b>a<i>b</b>c</i></u>", u"<b>a<i>b</i></b>c" },
-            { u"<span color='blue'>open", u"<span style=\"color:blue\">open</span>" },
-        };
-        for (const Case& c : cases)
-            EXPECT_EQ(PangoToHtml(QString::fromUtf16(c.pango)), QString::fromUtf16(c.html))
-                << QString::fromUtf16(c.pango).toStdString();
-    }
+TEST(StarDict, PangoMarkupBecomesHtml)
+{
+    struct Case {
+        const char16_t* pango;
+        const char16_t* html;
+    };
+    const Case cases[] = {
+        { u"line\nbreak\r\nand\rmore", u"line<br>break<br>and<br>more" },
+        { u"<b>b</b> <i>i</i> <u>u</u> <s>s</s> <big>B</big> <small>S</small> <tt>t</tt> x<sub>2</sub>",
+            u"<b>b</b> <i>i</i> <u>u</u> <s>s</s> <big>B</big> <small>S</small> <tt>t</tt> x<sub>2</sub>" },
+        { u"<span foreground=\"#A52A2A\" weight='bold'>r</span>",
+            u"<span style=\"color:#A52A2A;font-weight:bold\">r</span>" },
+        { u"<span background='yellow' style='italic' size='x-large' underline='single'>a</span>",
+            u"<span "
+            u"style=\"background-color:yellow;font-style:italic;font-size:x-large;text-decoration:underline\">"
+            u"a</span>" },
+        { u"<span size='12288'>a</span>", u"<span style=\"font-size:12pt\">a</span>" },
+        // Values that could break out of the style, and unknown attributes, are left out.
+        { u"<span foreground='red;background:url(x)' font_family='Serif'>a</span>", u"<span>a</span>" },
+        { u"<span foreground='red\" onclick=\"x'>a</span>", u"<span>a</span>" },
+        // Other tags, and '<' that opens no tag, are text; entities stay, a lone & is escaped.
+        { u"<script>x</script> a < b &amp; c & d &#233;",
+            u"&lt;script&gt;x&lt;/script&gt; a &lt; b &amp; c &amp; d &#233;" },
+        { u"<a href='x'>l</a>", u"&lt;a href='x'&gt;l&lt;/a&gt;" },
+        // Tags left open close at the end; a stray closing tag closes nothing.
+        { u"<b>a<i>b</b>c</i></u>", u"<b>a<i>b</i></b>c" },
+        { u"<span color='blue'>open", u"<span style=\"color:blue\">open</span>" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PangoToHtml(QString::fromUtf16(c.pango)), QString::fromUtf16(c.html))
+            << QString::fromUtf16(c.pango).toStdString();
+}
 
-    // Plain articles keep their line breaks and indentation; one that opens with its own headword's
-    // line shows it once, with the spelling of the text; a synonym shows the whole text.
-    TEST(StarDict, PlainArticlesShowTheirHeadwordOnceAndKeepTheirLayout)
-    {
-        BuiltDictionary built;
-        // Without a type sequence each field carries its type: m for the first word, g for the second.
-        DictionaryBuilder builder;
-        const QString typed = WriteStarDict(built.dir.path(),
-            { { "book", QByteArray("m") + "Book\n  1) книга\n\tа) том" + '\0' },
-                { "cat", QByteArray("g") + "<span foreground='red'>кот</span>\nмяу" + '\0' } },
-            "", false, false, { { "books", 0 } });
-        ImportStarDict(typed, builder);
-        built.Build(builder);
-        Dictionary& d = *built.dictionary;
-        EXPECT_EQ(
-            ArticleOf(d, u"book"), QStringLiteral("Book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;а) том"));
-        EXPECT_EQ(ArticleOf(d, u"books"),
-            QStringLiteral("books<br>Book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;а) том"));
-        EXPECT_EQ(ArticleOf(d, u"cat"), QStringLiteral("cat<br><span style=\"color:red\">кот</span><br>мяу"));
-        EXPECT_EQ(built.CheckProblems(), QString());
-    }
+// Plain articles keep their line breaks and indentation; one that opens with its own headword's
+// line shows it once, with the spelling of the text; a synonym shows the whole text.
+TEST(StarDict, PlainArticlesShowTheirHeadwordOnceAndKeepTheirLayout)
+{
+    BuiltDictionary built;
+    // Without a type sequence each field carries its type: m for the first word, g for the second.
+    DictionaryBuilder builder;
+    const QString typed = WriteStarDict(built.dir.path(),
+        { { "book", QByteArray("m") + "Book\n  1) книга\n\tа) том" + '\0' },
+            { "cat", QByteArray("g") + "<span foreground='red'>кот</span>\nмяу" + '\0' } },
+        "", false, false, { { "books", 0 } });
+    ImportStarDict(typed, builder);
+    built.Build(builder);
+    Dictionary& d = *built.dictionary;
+    EXPECT_EQ(ArticleOf(d, u"book"), QStringLiteral("Book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;а) том"));
+    EXPECT_EQ(ArticleOf(d, u"books"),
+        QStringLiteral("books<br>Book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;а) том"));
+    EXPECT_EQ(ArticleOf(d, u"cat"), QStringLiteral("cat<br><span style=\"color:red\">кот</span><br>мяу"));
+    EXPECT_EQ(built.CheckProblems(), QString());
+}
 
-    TEST(StarDict, TypedFields64BitOffsets)
-    {
-        BuiltDictionary built;
-        QByteArray data1 = QByteArray("h<b>жирный</b>") + '\0' + "m2 < 3" + '\0' + 'W';
-        char size[4];
-        qToBigEndian<quint32>(3, size);
-        data1 += QByteArray(size, 4) + "abc"; // a sound field, skipped
-        const QString ifo = WriteStarDict(
-            built.dir.path(), { { "one", data1 }, { "two", QByteArray("tfoʊ") + '\0' } }, "", true, false);
-        DictionaryBuilder builder;
-        ImportStarDict(ifo, builder);
-        built.Build(builder);
-        Dictionary& d = *built.dictionary;
-        EXPECT_EQ(ArticleOf(d, u"one"), QStringLiteral("one<br><b>жирный</b><br>2 &lt; 3"));
-        EXPECT_EQ(ArticleOf(d, u"two"), QStringLiteral("two<br>foʊ"));
-    }
+TEST(StarDict, TypedFields64BitOffsets)
+{
+    BuiltDictionary built;
+    QByteArray data1 = QByteArray("h<b>жирный</b>") + '\0' + "m2 < 3" + '\0' + 'W';
+    char size[4];
+    qToBigEndian<quint32>(3, size);
+    data1 += QByteArray(size, 4) + "abc"; // a sound field, skipped
+    const QString ifo
+        = WriteStarDict(built.dir.path(), { { "one", data1 }, { "two", QByteArray("tfoʊ") + '\0' } }, "", true, false);
+    DictionaryBuilder builder;
+    ImportStarDict(ifo, builder);
+    built.Build(builder);
+    Dictionary& d = *built.dictionary;
+    EXPECT_EQ(ArticleOf(d, u"one"), QStringLiteral("one<br><b>жирный</b><br>2 &lt; 3"));
+    EXPECT_EQ(ArticleOf(d, u"two"), QStringLiteral("two<br>foʊ"));
+}
 
-    TEST(StarDict, SameTypeSequenceSplitsFields)
-    {
-        BuiltDictionary built;
-        const QString ifo
-            = WriteStarDict(built.dir.path(), { { "x", QByteArray("ks") + '\0' + "<i>икс</i>" } }, "th", false, false);
-        DictionaryBuilder builder;
-        ImportStarDict(ifo, builder);
-        built.Build(builder);
-        EXPECT_EQ(ArticleOf(*built.dictionary, u"x"), QStringLiteral("x<br>ks<br><i>икс</i>"));
-    }
+TEST(StarDict, SameTypeSequenceSplitsFields)
+{
+    BuiltDictionary built;
+    const QString ifo
+        = WriteStarDict(built.dir.path(), { { "x", QByteArray("ks") + '\0' + "<i>икс</i>" } }, "th", false, false);
+    DictionaryBuilder builder;
+    ImportStarDict(ifo, builder);
+    built.Build(builder);
+    EXPECT_EQ(ArticleOf(*built.dictionary, u"x"), QStringLiteral("x<br>ks<br><i>икс</i>"));
+}
 
-    TEST(StarDict, DamagedFilesAreNamed)
-    {
-        QTemporaryDir dir;
-        const QString ifo
-            = WriteStarDict(dir.path(), { { "a", "один" }, { "b", "два" } }, "m", false, false, { { "c", 5 } });
-        const QString base = dir.filePath(QStringLiteral("probe"));
-        const auto run = [&] {
-            return BuildErrorOf([&] {
-                DictionaryBuilder builder;
-                ImportStarDict(ifo, builder);
-            });
-        };
-        EXPECT_EQ(run(), base + QStringLiteral(".syn: card 1 (c): points to entry 5 of 2"));
-
-        QByteArray idx = test::ReadBytes(base + QStringLiteral(".idx"));
-        test::WriteBytes(base + QStringLiteral(".idx"), idx.first(idx.size() - 2));
-        EXPECT_EQ(run(), base + QStringLiteral(".idx: entry 2: the index ends inside an entry"));
-
-        qToBigEndian<quint32>(1000, idx.data() + 2 + 4); // the size of entry 1
-        test::WriteBytes(base + QStringLiteral(".idx"), idx);
-        EXPECT_TRUE(run().startsWith(base + QStringLiteral(".idx: entry 1 (a): its article lies past the end of")));
-
-        QFile::remove(base + QStringLiteral(".dict"));
-        EXPECT_EQ(run(), base + QStringLiteral(".dict: not found"));
-        test::WriteBytes(ifo, "not an ifo\n");
-        EXPECT_EQ(run(), ifo + QStringLiteral(":1: not a StarDict .ifo file"));
-    }
-
-    // dictd
-
-    QByteArray DictdNumber(qint64 value)
-    {
-        static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        QByteArray out;
-        do {
-            out.prepend(digits[value % 64]);
-            value /= 64;
-        } while (value > 0);
-        return out;
-    }
-
-    TEST(Dictd, NumbersAreBase64)
-    {
-        EXPECT_EQ(DecodeDictdNumber(u"A"), 0);
-        EXPECT_EQ(DecodeDictdNumber(u"BA"), 64);
-        EXPECT_EQ(DecodeDictdNumber(u"//"), 4095);
-        EXPECT_EQ(DecodeDictdNumber(u"G30"), 6 * 4096 + 55 * 64 + 52);
-        EXPECT_EQ(DecodeDictdNumber(u""), -1);
-        EXPECT_EQ(DecodeDictdNumber(u"A=B"), -1);
-        EXPECT_EQ(DecodeDictdNumber(u"///////////"), -1);
-    }
-
-    // Writes NAME.index and NAME.dict(.dz) from (headword, definition) pairs.
-    QString WriteDictd(
-        const QString& folder, const std::vector<std::pair<QByteArray, QByteArray>>& entries, bool compressed)
-    {
-        const QString base = folder + QStringLiteral("/probe");
-        QByteArray index;
-        QByteArray dict;
-        for (const auto& [word, definition] : entries) {
-            index += word + '\t' + DictdNumber(dict.size()) + '\t' + DictdNumber(definition.size()) + '\n';
-            dict += definition;
-        }
-        test::WriteBytes(base + QStringLiteral(".index"), index);
-        test::WriteBytes(base + (compressed ? QStringLiteral(".dict.dz") : QStringLiteral(".dict")),
-            compressed ? test::Gzip(dict) : dict);
-        return base + QStringLiteral(".index");
-    }
-
-    TEST(Dictd, DefinitionsAndTheirSpelling)
-    {
-        for (const bool compressed : { false, true }) {
-            BuiltDictionary built;
-            const QString index = WriteDictd(built.dir.path(),
-                { { "00-database-info", "about" }, { "00databaseshort", "short" }, { "book", "Book /buk/\nкнига\n" },
-                    { "cat", "кошка & кот\n" }, { "water", "water" } },
-                compressed);
+TEST(StarDict, DamagedFilesAreNamed)
+{
+    QTemporaryDir dir;
+    const QString ifo
+        = WriteStarDict(dir.path(), { { "a", "один" }, { "b", "два" } }, "m", false, false, { { "c", 5 } });
+    const QString base = dir.filePath(QStringLiteral("probe"));
+    const auto run = [&] {
+        return BuildErrorOf([&] {
             DictionaryBuilder builder;
-            ImportDictd(index, builder);
-            built.Build(builder);
-            Dictionary& d = *built.dictionary;
-            ASSERT_EQ(d.Count(), 3);
-            EXPECT_EQ(built.CheckProblems(), QString());
-            // The definition's own spelling opens the article when it begins with the headword.
-            EXPECT_EQ(ArticleOf(d, u"book"), QStringLiteral("Book /buk/<br>книга"));
-            EXPECT_EQ(ArticleOf(d, u"cat"), QStringLiteral("cat<br>кошка &amp; кот"));
-            EXPECT_EQ(ArticleOf(d, u"water"), QStringLiteral("water"));
-            EXPECT_EQ(d.FindHeadword(u"00"), std::nullopt);
-        }
+            ImportStarDict(ifo, builder);
+        });
+    };
+    EXPECT_EQ(run(), base + QStringLiteral(".syn: card 1 (c): points to entry 5 of 2"));
+
+    QByteArray idx = test::ReadBytes(base + QStringLiteral(".idx"));
+    test::WriteBytes(base + QStringLiteral(".idx"), idx.first(idx.size() - 2));
+    EXPECT_EQ(run(), base + QStringLiteral(".idx: entry 2: the index ends inside an entry"));
+
+    qToBigEndian<quint32>(1000, idx.data() + 2 + 4); // the size of entry 1
+    test::WriteBytes(base + QStringLiteral(".idx"), idx);
+    EXPECT_TRUE(run().startsWith(base + QStringLiteral(".idx: entry 1 (a): its article lies past the end of")));
+
+    QFile::remove(base + QStringLiteral(".dict"));
+    EXPECT_EQ(run(), base + QStringLiteral(".dict: not found"));
+    test::WriteBytes(ifo, "not an ifo\n");
+    EXPECT_EQ(run(), ifo + QStringLiteral(":1: not a StarDict .ifo file"));
+}
+
+// dictd
+
+QByteArray DictdNumber(qint64 value)
+{
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    QByteArray out;
+    do {
+        out.prepend(digits[value % 64]);
+        value /= 64;
+    } while (value > 0);
+    return out;
+}
+
+TEST(Dictd, NumbersAreBase64)
+{
+    EXPECT_EQ(DecodeDictdNumber(u"A"), 0);
+    EXPECT_EQ(DecodeDictdNumber(u"BA"), 64);
+    EXPECT_EQ(DecodeDictdNumber(u"//"), 4095);
+    EXPECT_EQ(DecodeDictdNumber(u"G30"), 6 * 4096 + 55 * 64 + 52);
+    EXPECT_EQ(DecodeDictdNumber(u""), -1);
+    EXPECT_EQ(DecodeDictdNumber(u"A=B"), -1);
+    EXPECT_EQ(DecodeDictdNumber(u"///////////"), -1);
+}
+
+// Writes NAME.index and NAME.dict(.dz) from (headword, definition) pairs.
+QString WriteDictd(
+    const QString& folder, const std::vector<std::pair<QByteArray, QByteArray>>& entries, bool compressed)
+{
+    const QString base = folder + QStringLiteral("/probe");
+    QByteArray index;
+    QByteArray dict;
+    for (const auto& [word, definition] : entries) {
+        index += word + '\t' + DictdNumber(dict.size()) + '\t' + DictdNumber(definition.size()) + '\n';
+        dict += definition;
     }
+    test::WriteBytes(base + QStringLiteral(".index"), index);
+    test::WriteBytes(base + (compressed ? QStringLiteral(".dict.dz") : QStringLiteral(".dict")),
+        compressed ? test::Gzip(dict) : dict);
+    return base + QStringLiteral(".index");
+}
 
-    // freedict indexes hold keys folded to lower case without punctuation; the definition's first line
-    // holds the spelling, which becomes the headword and opens the article once. With the allchars
-    // marker the keys are the spellings and stay.
-    TEST(Dictd, FoldedKeysTakeTheSpellingOfTheFirstLine)
-    {
-        struct Case {
-            const char16_t* key;
-            const char16_t* definition;
-            const char16_t* headword; // as stored in the word list when keys are folded
-            const char16_t* article;
-        };
-        const Case cases[] = {
-            { u"adams apple", u"Adam's apple /ˈædəmz/\nкадык\n", u"ADAM'S APPLE", u"Adam's apple /ˈædəmz/<br>кадык" },
-            { u"contreoffensive", u"contre-offensive <n, fem>\ncounter-offensive", u"CONTRE-OFFENSIVE",
-                u"contre-offensive &lt;n, fem&gt;<br>counter-offensive" },
-            { u"côte dazur", u"Côte d’Azur\nRiviera", u"CÔTE D’AZUR", u"Côte d’Azur<br>Riviera" },
-            // A first line that does not fold to the key leaves the key as it is.
-            { u"zebra", u"a striped horse", u"ZEBRA", u"zebra<br>a striped horse" },
-            // Indentation of numbered senses is kept.
-            { u"book", u"book\n  1) книга\n\ta) x", u"BOOK",
-                u"book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;a) x" },
-        };
-        for (const bool allchars : { false, true }) {
-            BuiltDictionary built;
-            std::vector<std::pair<QByteArray, QByteArray>> entries;
-            if (allchars)
-                entries.push_back({ "00-database-allchars", "" });
-            for (const Case& c : cases)
-                entries.push_back({ QString::fromUtf16(c.key).toUtf8(), QString::fromUtf16(c.definition).toUtf8() });
-            DictionaryBuilder builder;
-            ImportDictd(WriteDictd(built.dir.path(), entries, false), builder);
-            built.Build(builder);
-            Dictionary& d = *built.dictionary;
-            EXPECT_EQ(built.CheckProblems(), QString());
-            for (const Case& c : cases) {
-                const QString headword
-                    = allchars ? QString::fromUtf16(c.key).toUpper() : QString::fromUtf16(c.headword);
-                const std::optional<qint32> at = d.FindHeadword(headword);
-                ASSERT_TRUE(at.has_value()) << headword.toStdString();
-                EXPECT_EQ(d.Headword(*at), headword);
-                if (!allchars) {
-                    EXPECT_EQ(d.ReadArticle(*at), QString::fromUtf16(c.article));
-                }
-            }
-        }
-    }
-
-    TEST(Dictd, DamagedIndexAndDataAreNamed)
-    {
-        QTemporaryDir dir;
-        const QString index = WriteDictd(dir.path(), { { "a", "один" }, { "b", "два" } }, true);
-        const QString base = dir.filePath(QStringLiteral("probe"));
-        const auto run = [&] {
-            return BuildErrorOf([&] {
-                DictionaryBuilder builder;
-                ImportDictd(base, builder); // the base name works as well as the .index
-            });
-        };
-        EXPECT_EQ(run(), QStringLiteral("<no error>"));
-        const QByteArray dz = test::ReadBytes(base + QStringLiteral(".dict.dz"));
-        test::WriteBytes(base + QStringLiteral(".dict.dz"), dz.first(dz.size() - 6));
-        EXPECT_EQ(run(), base + QStringLiteral(".dict.dz: compressed data is truncated"));
-        test::WriteBytes(base + QStringLiteral(".dict.dz"), dz);
-
-        test::WriteBytes(index, "a\tA\tI\nb\tI\tZZZ\n");
-        EXPECT_EQ(run(),
-            index + QStringLiteral(":2: the definition of \"b\" lies past the end of ") + base
-                + QStringLiteral(".dict.dz"));
-        test::WriteBytes(index, "a\tA\n");
-        EXPECT_EQ(run(), index + QStringLiteral(":1: not HEADWORD, OFFSET and LENGTH separated by tabs"));
-        test::WriteBytes(index, "a\tA\t-1\n");
-        EXPECT_EQ(run(), index + QStringLiteral(":1: offset or length is not a dictd number"));
-        QFile::remove(base + QStringLiteral(".dict.dz"));
-        EXPECT_TRUE(run().startsWith(index + QStringLiteral(": no probe.dict or probe.dict.dz")));
-    }
-
-    // A dictionary Debian ships, when one is installed.
-    QString InstalledDictdIndex()
-    {
-        for (const char* name : { "/usr/share/dictd/freedict-eng-rus.index", "/usr/share/dictd/mueller7.index" })
-            if (QFileInfo::exists(QString::fromLatin1(name)))
-                return QString::fromLatin1(name);
-        return {};
-    }
-
-    TEST(Dictd, BuildsAnInstalledDebianDictionary)
-    {
-        const QString index = InstalledDictdIndex();
-        if (index.isEmpty())
-            GTEST_SKIP() << "neither dict-freedict-eng-rus nor mueller7-dict is installed";
+TEST(Dictd, DefinitionsAndTheirSpelling)
+{
+    for (const bool compressed : { false, true }) {
         BuiltDictionary built;
+        const QString index = WriteDictd(built.dir.path(),
+            { { "00-database-info", "about" }, { "00databaseshort", "short" }, { "book", "Book /buk/\nкнига\n" },
+                { "cat", "кошка & кот\n" }, { "water", "water" } },
+            compressed);
         DictionaryBuilder builder;
         ImportDictd(index, builder);
         built.Build(builder);
         Dictionary& d = *built.dictionary;
-        EXPECT_GT(d.Count(), 1000);
+        ASSERT_EQ(d.Count(), 3);
         EXPECT_EQ(built.CheckProblems(), QString());
-        EXPECT_TRUE(ArticleOf(d, u"water").contains(QStringLiteral("вода"))) << ArticleOf(d, u"water").toStdString();
-        EXPECT_TRUE(ArticleOf(d, u"book").contains(QStringLiteral("книга")));
-        EXPECT_TRUE(ArticleOf(d, u"dog").contains(QStringLiteral("собака")));
-        EXPECT_TRUE(ArticleOf(d, u"water").startsWith(QStringLiteral("water")));
+        // The definition's own spelling opens the article when it begins with the headword.
+        EXPECT_EQ(ArticleOf(d, u"book"), QStringLiteral("Book /buk/<br>книга"));
+        EXPECT_EQ(ArticleOf(d, u"cat"), QStringLiteral("cat<br>кошка &amp; кот"));
+        EXPECT_EQ(ArticleOf(d, u"water"), QStringLiteral("water"));
+        EXPECT_EQ(d.FindHeadword(u"00"), std::nullopt);
     }
+}
+
+// freedict indexes hold keys folded to lower case without punctuation; the definition's first line
+// holds the spelling, which becomes the headword and opens the article once. With the allchars
+// marker the keys are the spellings and stay.
+TEST(Dictd, FoldedKeysTakeTheSpellingOfTheFirstLine)
+{
+    struct Case {
+        const char16_t* key;
+        const char16_t* definition;
+        const char16_t* headword; // as stored in the word list when keys are folded
+        const char16_t* article;
+    };
+    const Case cases[] = {
+        { u"adams apple", u"Adam's apple /ˈædəmz/\nкадык\n", u"ADAM'S APPLE", u"Adam's apple /ˈædəmz/<br>кадык" },
+        { u"contreoffensive", u"contre-offensive <n, fem>\ncounter-offensive", u"CONTRE-OFFENSIVE",
+            u"contre-offensive &lt;n, fem&gt;<br>counter-offensive" },
+        { u"côte dazur", u"Côte d’Azur\nRiviera", u"CÔTE D’AZUR", u"Côte d’Azur<br>Riviera" },
+        // A first line that does not fold to the key leaves the key as it is.
+        { u"zebra", u"a striped horse", u"ZEBRA", u"zebra<br>a striped horse" },
+        // Indentation of numbered senses is kept.
+        { u"book", u"book\n  1) книга\n\ta) x", u"BOOK",
+            u"book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;a) x" },
+    };
+    for (const bool allchars : { false, true }) {
+        BuiltDictionary built;
+        std::vector<std::pair<QByteArray, QByteArray>> entries;
+        if (allchars)
+            entries.push_back({ "00-database-allchars", "" });
+        for (const Case& c : cases)
+            entries.push_back({ QString::fromUtf16(c.key).toUtf8(), QString::fromUtf16(c.definition).toUtf8() });
+        DictionaryBuilder builder;
+        ImportDictd(WriteDictd(built.dir.path(), entries, false), builder);
+        built.Build(builder);
+        Dictionary& d = *built.dictionary;
+        EXPECT_EQ(built.CheckProblems(), QString());
+        for (const Case& c : cases) {
+            const QString headword = allchars ? QString::fromUtf16(c.key).toUpper() : QString::fromUtf16(c.headword);
+            const std::optional<qint32> at = d.FindHeadword(headword);
+            ASSERT_TRUE(at.has_value()) << headword.toStdString();
+            EXPECT_EQ(d.Headword(*at), headword);
+            if (!allchars) {
+                EXPECT_EQ(d.ReadArticle(*at), QString::fromUtf16(c.article));
+            }
+        }
+    }
+}
+
+TEST(Dictd, DamagedIndexAndDataAreNamed)
+{
+    QTemporaryDir dir;
+    const QString index = WriteDictd(dir.path(), { { "a", "один" }, { "b", "два" } }, true);
+    const QString base = dir.filePath(QStringLiteral("probe"));
+    const auto run = [&] {
+        return BuildErrorOf([&] {
+            DictionaryBuilder builder;
+            ImportDictd(base, builder); // the base name works as well as the .index
+        });
+    };
+    EXPECT_EQ(run(), QStringLiteral("<no error>"));
+    const QByteArray dz = test::ReadBytes(base + QStringLiteral(".dict.dz"));
+    test::WriteBytes(base + QStringLiteral(".dict.dz"), dz.first(dz.size() - 6));
+    EXPECT_EQ(run(), base + QStringLiteral(".dict.dz: compressed data is truncated"));
+    test::WriteBytes(base + QStringLiteral(".dict.dz"), dz);
+
+    test::WriteBytes(index, "a\tA\tI\nb\tI\tZZZ\n");
+    EXPECT_EQ(run(),
+        index + QStringLiteral(":2: the definition of \"b\" lies past the end of ") + base
+            + QStringLiteral(".dict.dz"));
+    test::WriteBytes(index, "a\tA\n");
+    EXPECT_EQ(run(), index + QStringLiteral(":1: not HEADWORD, OFFSET and LENGTH separated by tabs"));
+    test::WriteBytes(index, "a\tA\t-1\n");
+    EXPECT_EQ(run(), index + QStringLiteral(":1: offset or length is not a dictd number"));
+    QFile::remove(base + QStringLiteral(".dict.dz"));
+    EXPECT_TRUE(run().startsWith(index + QStringLiteral(": no probe.dict or probe.dict.dz")));
+}
+
+// A dictionary Debian ships, when one is installed.
+QString InstalledDictdIndex()
+{
+    for (const char* name : { "/usr/share/dictd/freedict-eng-rus.index", "/usr/share/dictd/mueller7.index" })
+        if (QFileInfo::exists(QString::fromLatin1(name)))
+            return QString::fromLatin1(name);
+    return {};
+}
+
+TEST(Dictd, BuildsAnInstalledDebianDictionary)
+{
+    const QString index = InstalledDictdIndex();
+    if (index.isEmpty())
+        GTEST_SKIP() << "neither dict-freedict-eng-rus nor mueller7-dict is installed";
+    BuiltDictionary built;
+    DictionaryBuilder builder;
+    ImportDictd(index, builder);
+    built.Build(builder);
+    Dictionary& d = *built.dictionary;
+    EXPECT_GT(d.Count(), 1000);
+    EXPECT_EQ(built.CheckProblems(), QString());
+    EXPECT_TRUE(ArticleOf(d, u"water").contains(QStringLiteral("вода"))) << ArticleOf(d, u"water").toStdString();
+    EXPECT_TRUE(ArticleOf(d, u"book").contains(QStringLiteral("книга")));
+    EXPECT_TRUE(ArticleOf(d, u"dog").contains(QStringLiteral("собака")));
+    EXPECT_TRUE(ArticleOf(d, u"water").startsWith(QStringLiteral("water")));
+}
 
 } // namespace
 } // namespace brev
