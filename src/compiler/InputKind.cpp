@@ -2,8 +2,13 @@
 
 #include "BuildError.h"
 
+#include "dictionary/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace brev {
 
@@ -16,10 +21,19 @@ bool Exists(const QString& path)
 
 QByteArray Head(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+    // Only a regular file is looked into: opening a FIFO would wait for a writer. Anything else is
+    // left for the importer's own open to refuse.
+    const RegularFile file = OpenRegularFile(path);
+    if (file.fd < 0)
         return {};
-    return file.read(4096);
+    QByteArray head(4096, Qt::Uninitialized);
+    ssize_t got = 0;
+    do
+        got = ::read(file.fd, head.data(), size_t(head.size()));
+    while (got < 0 && errno == EINTR);
+    ::close(file.fd);
+    head.resize(got > 0 ? qsizetype(got) : 0);
+    return head;
 }
 
 bool LooksBinary(const QByteArray& head)
