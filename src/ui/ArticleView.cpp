@@ -119,6 +119,9 @@ protected:
             return true;
         if (type == NavigationTypeLinkClicked && IsWebAddress(url))
             view_->OpenLink(url);
+        // A cross-reference the dictionary made a link: the word is looked up, the page stays.
+        else if (type == NavigationTypeLinkClicked && url.scheme() == QLatin1String(ArticleView::LookupScheme))
+            emit view_->LookupRequested(url.path(QUrl::FullyDecoded));
         return false;
     }
 

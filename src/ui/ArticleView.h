@@ -24,6 +24,9 @@ class PageSchemeHandler;
 class ArticleView : public QWebEngineView {
     Q_OBJECT
 public:
+    // The scheme of the builder's links to other words of the dictionary.
+    static constexpr char LookupScheme[] = "brev-lookup";
+
     explicit ArticleView(QWidget* parent = nullptr);
     ~ArticleView() override;
 
@@ -69,6 +72,8 @@ signals:
     void FirstLoadFailed();
     // CancelWait was called.
     void WaitCancelled();
+    // A link to another word of the dictionary (brev-lookup:WORD) was clicked.
+    void LookupRequested(const QString& word);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

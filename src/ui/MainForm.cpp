@@ -148,6 +148,8 @@ void TForm1::BuildLayout()
     Copy1 = PopupMenu1->addAction(QStringLiteral("Копировать"));
     Copy1->setObjectName(QStringLiteral("Copy1"));
     connect(Emb, &ArticleView::ContextMenuRequested, this, [this] { PopupMenu1->popup(QCursor::pos()); });
+    connect(Emb, &ArticleView::LookupRequested, this,
+        [this](const QString& word) { Guarded([&] { LookUpClickedWord(word); }); });
     connect(Copy1, &QAction::triggered, this, [this] { Guarded([this] { Copy1Click(); }); });
     connect(SpeedButtonHelp, &QToolButton::clicked, this, [this] { Guarded([this] { SpeedButtonHelpClick(); }); });
 
@@ -344,7 +346,12 @@ void TForm1::TimerHookMouseTimer()
 {
     // Disarmed first, so a failing lookup never leaves it ticking.
     TimerHookMouse->stop();
-    const std::optional<QString> word = WordToLookUp(Emb->GetSelectedText());
+    LookUpClickedWord(Emb->GetSelectedText());
+}
+
+void TForm1::LookUpClickedWord(const QString& clicked)
+{
+    const std::optional<QString> word = WordToLookUp(clicked);
     if (!word)
         return;
     // Before the search: the history gets the headword of the article the word was found in.

@@ -85,6 +85,9 @@ private:
 
     // The double-click lookup, copying, focus assistance and the About box.
     bool InstallMouseHook();
+    // A word double-clicked in the article, or a cross-reference clicked: looked up as if typed,
+    // the history first getting the headword the word was found in.
+    void LookUpClickedWord(const QString& clicked);
     void TimerHookMouseTimer();
     void Copy1Click();
     void TimerFocusWBTimer();

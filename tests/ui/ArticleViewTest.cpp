@@ -218,6 +218,20 @@ TEST_F(ArticleViewTest, WebLinksOpenOutsideAndEverythingElseIsRefused)
     SetUrlOpener({});
 }
 
+TEST_F(ArticleViewTest, ALinkToAnotherWordAsksForItsLookupAndKeepsThePage)
+{
+    QStringList asked;
+    QObject::connect(&view, &ArticleView::LookupRequested, [&](const QString& word) { asked.append(word); });
+    Show(QStringLiteral("<html><body><p>См. <a id=\"ref\" class=\"ref\" href=\"brev-lookup:%D1%80%D0%B5%D1%87%D1%8C%20"
+                        "%D0%B8%20%D1%8F%D0%B7%D1%8B%D0%BA\">речь и язык</a></p></body></html>"));
+    const QUrl page = view.url();
+    QTest::mouseClick(RenderWidget(), Qt::LeftButton, {}, CentreOf(QStringLiteral("ref")));
+    EXPECT_TRUE(uitest::WaitUntil([&] { return asked.size() == 1; }, 10000));
+    EXPECT_EQ(asked, QStringList { QStringLiteral("речь и язык") });
+    QTest::qWait(300);
+    EXPECT_EQ(view.url(), page);
+}
+
 TEST_F(ArticleViewTest, RightClickAsksForOurMenuInsteadOfTheBrowsers)
 {
     Show(QStringLiteral("<p id=\"p\">статья</p>"));

@@ -156,5 +156,20 @@ TEST_F(MainFormWordFormsTest, KeysTypedOnTheLatinLayoutFindTheRussianWordAndStay
     EXPECT_EQ(ComboBox1->ItemCount(), 0);
 }
 
+TEST_F(MainFormWordFormsTest, AClickedCrossReferenceIsLookedUpAsADoubleClickedWordIs)
+{
+    TypeAfresh(QStringLiteral("слово"));
+    ASSERT_EQ(ShownHeadword(), QStringLiteral("слово"));
+    const QPoint inWindow = Emb->mapTo(form.get(), WordInArticle(QStringLiteral("речь")));
+    QTest::mouseMove(form->windowHandle(), inWindow);
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return ShownHeadword() == QStringLiteral("речь"); }, 10000));
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("речь"));
+    EXPECT_EQ(form->CurrentHeadword(), QStringLiteral("РЕЧЬ"));
+    // The history gets the headword of the article the reference was clicked in.
+    EXPECT_EQ(ComboBox1->Items().value(0), QStringLiteral("СЛОВО"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
 } // namespace
 } // namespace brev::ui
