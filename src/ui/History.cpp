@@ -3,65 +3,7 @@
 #include "SearchBox.h"
 #include "TextCompare.h"
 
-#include "dictionary/Exceptions.h"
-#include "dictionary/StringList.h"
-#include "dictionary/TextCodec.h"
-
-#include <QFileInfo>
-#include <QSaveFile>
-
-#include <algorithm>
-
 namespace brev::ui {
-
-namespace {
-
-QByteArray HistoryFileBytes(const QStringList& entries)
-{
-    const bool fits = std::all_of(entries.begin(), entries.end(), [](const QString& e) { return FitsWindows1251(e); });
-    QByteArray bytes;
-    if (!fits)
-        bytes.append("\xEF\xBB\xBF");
-    for (const QString& entry : entries) {
-        bytes.append(fits ? EncodeWindows1251(entry) : entry.toUtf8());
-        bytes.append("\r\n");
-    }
-    return bytes;
-}
-
-[[noreturn]] void ThrowCannotCreate(const QString& path, const QString& reason)
-{
-    throw EFCreateError(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(path).absoluteFilePath(), reason));
-}
-
-} // namespace
-
-QStringList LoadHistoryFile(const QString& path)
-{
-    StringList lines;
-    lines.LoadFromFile(path);
-    QStringList entries;
-    entries.reserve(lines.Count());
-    for (qint32 i = 0; i < lines.Count(); ++i)
-        entries.append(lines.Strings(i).toString());
-    return entries;
-}
-
-void SaveHistoryFile(const QString& path, const QStringList& entries)
-{
-    const QByteArray bytes = HistoryFileBytes(entries);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        ThrowCannotCreate(path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        ThrowCannotCreate(path, reason);
-    }
-    if (!file.commit())
-        ThrowCannotCreate(path, file.errorString());
-}
 
 void AddToHistory(SearchBox& box, const QString& headword)
 {
