@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz::Fail("leading blanks change the value");
     }
 
-    static const QRegularExpression decimal(QStringLiteral("^ *[+-]?[0-9]+$"));
+    static const QRegularExpression decimal(QStringLiteral("\\A *[+-]?[0-9]+\\z"));
     if (decimal.match(text).hasMatch()) {
         const QByteArray ascii = text.trimmed().toLatin1();
         errno = 0;

@@ -13,9 +13,18 @@ namespace brev::ui {
 
 namespace {
 
+// True when the bytes begin as a byte-order mark does, so that a reader would take them for one.
+bool StartsLikeMark(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xEF\xBB\xBF");
+}
+
 QByteArray HistoryFileBytes(const QStringList& entries)
 {
-    const bool fits = std::all_of(entries.begin(), entries.end(), [](const QString& e) { return FitsWindows1251(e); });
+    // A first entry such as «яю» or «п»ї» is, in Windows-1251, the bytes of a mark: the file would
+    // read back as another encoding. UTF-8 with its mark holds it without loss.
+    const bool fits = std::all_of(entries.begin(), entries.end(), [](const QString& e) { return FitsWindows1251(e); })
+        && (entries.isEmpty() || !StartsLikeMark(EncodeWindows1251(entries.first())));
     QByteArray bytes;
     if (!fits)
         bytes.append("\xEF\xBB\xBF");

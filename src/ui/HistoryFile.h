@@ -17,7 +17,8 @@ inline constexpr int HistoryLimit = 24;
 QStringList LoadHistoryFile(const QString& path);
 
 // Writes the entries, each followed by CR LF, the last one included; no entries give an empty
-// file. The file is Windows-1251 without a mark, unless an entry has a character outside it:
+// file. The file is Windows-1251 without a mark, unless an entry has a character outside it or
+// the file's first bytes would read as a byte-order mark (a first entry «яю», «юя» or «п»ї»):
 // then the whole file is UTF-8 with its mark, so no entry comes back altered. The file is
 // written under a temporary name in the same folder and renamed into place, so a failed save
 // leaves the stored history as it was. Raises EFCreateError.
