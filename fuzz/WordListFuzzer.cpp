@@ -17,6 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = DecodeText(bytes);
     if (text.contains(QChar(u'\0')))
         fuzz::Fail("U+0000 left in the decoded text");
+    // After a UTF-16LE mark every further pair of bytes is one code unit, up to a U+0000.
+    if (bytes.startsWith("\xFF\xFE") && size % 2 == 0) {
+        QString units = fuzz::Utf16Text(bytes.sliced(2));
+        const qsizetype nul = units.indexOf(QChar(u'\0'));
+        if (nul >= 0)
+            units.truncate(nul);
+        if (text != units)
+            fuzz::Fail("a UTF-16LE word list decodes to other code units than it holds");
+    }
     const std::vector<LineSpan> lines = SplitLines(text);
     for (const LineSpan& line : lines) {
         if (line.start < 0 || line.length < 0 || line.start + line.length > text.size())

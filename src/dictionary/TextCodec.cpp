@@ -198,6 +198,9 @@ bool FitsWindows1251(QStringView text)
 
 QString DecodeText(QByteArrayView bytes)
 {
+    // The mark is dropped once; a second one is text (a word list's first headword may begin with
+    // U+FEFF), where Qt's decoders would drop it too.
+    constexpr auto kAfterMark = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
     auto startsWith = [&](std::initializer_list<unsigned char> mark) {
         if (bytes.size() < qsizetype(mark.size()))
             return false;
@@ -208,15 +211,15 @@ QString DecodeText(QByteArrayView bytes)
         return true;
     };
     if (startsWith({ 0xFF, 0xFE })) {
-        QStringDecoder decoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+        QStringDecoder decoder(QStringConverter::Utf16LE, kAfterMark);
         return CutAtNul(decoder.decode(bytes.sliced(2)));
     }
     if (startsWith({ 0xFE, 0xFF })) {
-        QStringDecoder decoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
+        QStringDecoder decoder(QStringConverter::Utf16BE, kAfterMark);
         return CutAtNul(decoder.decode(bytes.sliced(2)));
     }
     if (startsWith({ 0xEF, 0xBB, 0xBF })) {
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QStringDecoder decoder(QStringConverter::Utf8, kAfterMark);
         return CutAtNul(decoder.decode(bytes.sliced(3)));
     }
     return CutAtNul(DecodeWindows1251(bytes));

@@ -11,7 +11,8 @@ namespace brev {
 
 // Text files are read the way the classic string list reads them: a byte-order mark picks
 // UTF-16LE (FF FE), UTF-16BE (FE FF) or UTF-8 (EF BB BF), tested in that order, and is dropped;
-// without one the bytes are Windows-1251, which stands for the system's 8-bit code page.
+// without one the bytes are Windows-1251, which stands for the system's 8-bit code page. Only the
+// first mark is dropped: a U+FEFF after it is text.
 // A U+0000 ends the text.
 QString DecodeText(QByteArrayView bytes);
 
