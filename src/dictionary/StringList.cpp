@@ -127,11 +127,6 @@ void StringList::LoadFromFile(const QString& path)
     if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && size >= 2 && size % 2 == 0 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
         const char16_t* units = reinterpret_cast<const char16_t*>(bytes + 2);
         qsizetype count = qsizetype(size - 2) / 2;
-        // The decoder drops one more mark right after the first; the list has always done so.
-        if (count > 0 && units[0] == 0xFEFF) {
-            ++units;
-            --count;
-        }
         mapping->units = units;
         text_.clear();
         mapping_ = std::move(mapping);

@@ -197,16 +197,19 @@ bool FitsWindows1251(QStringView text)
 
 QString DecodeText(QByteArrayView bytes)
 {
+    // The mark is dropped once; a second one is text (a word list's first headword may begin with
+    // U+FEFF), where Qt's decoders would drop it too.
+    constexpr auto kAfterMark = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
     if (bytes.startsWith(Utf16LeMark)) {
-        QStringDecoder decoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+        QStringDecoder decoder(QStringConverter::Utf16LE, kAfterMark);
         return CutAtNul(decoder.decode(bytes.sliced(Utf16LeMark.size())));
     }
     if (bytes.startsWith(Utf16BeMark)) {
-        QStringDecoder decoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
+        QStringDecoder decoder(QStringConverter::Utf16BE, kAfterMark);
         return CutAtNul(decoder.decode(bytes.sliced(Utf16BeMark.size())));
     }
     if (bytes.startsWith(Utf8Mark)) {
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QStringDecoder decoder(QStringConverter::Utf8, kAfterMark);
         return CutAtNul(decoder.decode(bytes.sliced(Utf8Mark.size())));
     }
     return CutAtNul(DecodeWindows1251(bytes));

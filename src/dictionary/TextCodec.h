@@ -11,7 +11,8 @@ namespace brev {
 
 // How the word list and the history file are decoded: a byte-order mark picks
 // UTF-16LE (FF FE), UTF-16BE (FE FF) or UTF-8 (EF BB BF), tested in that order, and is dropped;
-// without one the bytes are Windows-1251, the Cyrillic 8-bit code page.
+// without one the bytes are Windows-1251, the Cyrillic 8-bit code page. Only the first
+// mark is dropped: a U+FEFF after it is text.
 // A U+0000 ends the text.
 QString DecodeText(QByteArrayView bytes);
 inline constexpr QByteArrayView Utf16LeMark("\xFF\xFE", 2);

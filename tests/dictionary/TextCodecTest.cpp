@@ -62,6 +62,20 @@ TEST(DecodeText, EveryMarkAndTheCodePageGiveTheSameText)
         EXPECT_EQ(DecodeText(bytes), text) << bytes.toHex().toStdString();
 }
 
+// A word list whose first headword begins with U+FEFF: the reader must keep it, or the entry reads
+// as another headword than the one it was built with.
+TEST(DecodeText, OnlyTheFirstMarkIsDropped)
+{
+    const QString text = QStringLiteral("\uFEFFА‰2\r\n");
+    const QByteArray twoMarks[] = {
+        QByteArray("\xEF\xBB\xBF") + text.toUtf8(),
+        QByteArray("\xFF\xFE", 2) + Utf16(text, false),
+        QByteArray("\xFE\xFF", 2) + Utf16(text, true),
+    };
+    for (const QByteArray& bytes : twoMarks)
+        EXPECT_EQ(DecodeText(bytes), text) << bytes.toHex().toStdString();
+}
+
 TEST(DecodeText, UnmarkedBytesAreWindows1251AndNulEndsTheText)
 {
     EXPECT_EQ(DecodeText(QByteArray("\xC0\xE1\xE2\xA8\xB8\x89", 6)), QStringLiteral("АбвЁё‰"));
