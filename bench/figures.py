@@ -177,7 +177,9 @@ class Bench:
         # GoldenDict indexes a dictionary on its first start; that is not what is measured.
         warm = run(["goldendict"], base_env, self.home, memory=False)
         time.sleep(15)
-        modes = {"as built": {}, "software compositing": SOFTWARE}
+        # The viewer composites in software unless BREV_OPENGL is set; the yardsticks are given the
+        # same environment by hand.
+        modes = {"software compositing (default)": SOFTWARE, "GL (BREV_OPENGL=1)": {"BREV_OPENGL": "1"}}
         samples = {}
 
         def keep(key, result):

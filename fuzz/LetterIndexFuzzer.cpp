@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     d.Root = root;
     try {
         d.ReadLetterIndex();
-        if (qint64(size) < LetterIndexFileSize)
+        if (qint64(size) < LetterIndex::FileSize)
             fuzz::Fail("a short letter index was read without an error");
     } catch (const EInOutError& e) {
-        if (qint64(size) >= LetterIndexFileSize || e.ErrorCode != IoCode::ReadBeyondEnd)
+        if (qint64(size) >= LetterIndex::FileSize || e.ErrorCode != IoCode::ReadBeyondEnd)
             fuzz::Fail("unexpected letter index error: " + e.Message().toStdString());
         return 0;
     }

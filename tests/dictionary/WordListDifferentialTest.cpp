@@ -160,13 +160,18 @@ TEST_F(WordListDifferential, LoadedLinesNamesAndValuesMatchThePlainReading)
 
 TEST_F(WordListDifferential, EmptyAndMarkOnlyFilesHaveNoLines)
 {
-    for (const QByteArray& bytes : { QByteArray(), QByteArray("\xFF\xFE", 2), QByteArray("\xFF\xFE\0\0", 4),
-             QByteArray("\xFF\xFE\xFF\xFE", 4), QByteArray("\xEF\xBB\xBF") }) {
+    for (const QByteArray& bytes :
+        { QByteArray(), QByteArray("\xFF\xFE", 2), QByteArray("\xFF\xFE\0\0", 4), QByteArray("\xEF\xBB\xBF") }) {
         StringList list;
         list.SetText(QStringLiteral("old\nlines"));
         list.LoadFromFile(Write(bytes));
         EXPECT_EQ(list.Count(), 0) << bytes.toHex().toStdString();
     }
+    // Only the first mark is dropped: a second one is the text of the first line.
+    StringList list;
+    list.LoadFromFile(Write(QByteArray("\xFF\xFE\xFF\xFE", 4)));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Strings(0), QString(QChar(0xFEFF)));
 }
 
 TEST_F(WordListDifferential, FailedLoadLeavesTheListAsItWas)
