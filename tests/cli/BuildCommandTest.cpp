@@ -22,18 +22,8 @@ struct Result {
     QString err;
 };
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write test file");
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 // In process, with stderr taken for a terminal or not.
 Result RunInProcess(const QStringList& args, bool errIsTerminal = false)
