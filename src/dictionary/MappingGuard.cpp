@@ -30,7 +30,8 @@ void OnBusError(int signal, siginfo_t* info, void* context)
         const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
         if (address >= end || address < slot.begin.load(std::memory_order_acquire))
             continue;
-        void* page = reinterpret_cast<void*>(address & ~(g_pageSize - 1));
+        // The page that holds the address, found from the pointer itself.
+        void* page = static_cast<char*>(info->si_addr) - (address & (g_pageSize - 1));
         if (::mmap(page, g_pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
             slot.faulted.store(true, std::memory_order_release);
             return;
