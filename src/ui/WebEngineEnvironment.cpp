@@ -91,6 +91,8 @@ Environment WebEngineEnvironment(const Environment& current, bool runningAsRoot)
     // Without the sandbox the zygote only delays the first renderer and keeps a process alive.
     if (SandboxOff(after))
         flags << "--no-zygote";
+    // The pages' only script folds sections; V8 without its compilers saves a few MiB per process.
+    flags << "--js-flags=--jitless";
     if (!SwitchIsOn(current, DebugVariable))
         flags << "--log-level=3";
     const QByteArray own = current.value(ChromiumFlagsVariable).trimmed();

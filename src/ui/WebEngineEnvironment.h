@@ -21,8 +21,9 @@ bool SwitchIsOn(const Environment& env, const char* name);
 // - unless BREV_OPENGL is on, Qt Quick and the X platform in software, so the article view
 //   composites without OpenGL and Chromium starts no GPU command buffers (no GPU here, and Mesa's
 //   software GL costs memory and time);
-// - Chromium's flags: no zygote where the sandbox is off anyway, and, unless BREV_DEBUG is on, no
-//   logging below fatal; a user's own QTWEBENGINE_CHROMIUM_FLAGS come after ours, so they win.
+// - Chromium's flags: no zygote where the sandbox is off anyway, V8 without its JIT compilers, and,
+//   unless BREV_DEBUG is on, no logging below fatal; a user's own QTWEBENGINE_CHROMIUM_FLAGS come after ours, so they
+//   win.
 // A variable the user has set already keeps its value.
 Environment WebEngineEnvironment(const Environment& current, bool runningAsRoot);
 

@@ -40,40 +40,46 @@ TEST_P(WebEngineEnvironmentTest, SetsOnlyWhatIsMissing)
 INSTANTIATE_TEST_SUITE_P(WebEngine, WebEngineEnvironmentTest,
     ::testing::Values(
         // A user's desktop: software compositing, Chromium quiet, the sandbox and the zygote kept.
-        EnvCase { "User", {}, false, With(Software, { { "QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3" } }) },
+        EnvCase { "User", {}, false,
+            With(Software, { { "QTWEBENGINE_CHROMIUM_FLAGS", "--js-flags=--jitless --log-level=3" } }) },
         EnvCase { "Root", {}, true,
             With(Software,
                 { { "QTWEBENGINE_DISABLE_SANDBOX", "1" },
-                    { "QTWEBENGINE_CHROMIUM_FLAGS", "--no-zygote --log-level=3" } }) },
+                    { "QTWEBENGINE_CHROMIUM_FLAGS", "--no-zygote --js-flags=--jitless --log-level=3" } }) },
         // Qt WebEngine turns the sandbox off when its variable is set at all, "0" included.
         EnvCase { "SandboxOffByVariable", { { "QTWEBENGINE_DISABLE_SANDBOX", "0" } }, false,
-            With(Software, { { "QTWEBENGINE_CHROMIUM_FLAGS", "--no-zygote --log-level=3" } }) },
+            With(Software, { { "QTWEBENGINE_CHROMIUM_FLAGS", "--no-zygote --js-flags=--jitless --log-level=3" } }) },
         EnvCase { "RootWithOwnSandboxVariable", { { "QTWEBENGINE_DISABLE_SANDBOX", "yes" } }, true,
-            With(Software, { { "QTWEBENGINE_CHROMIUM_FLAGS", "--no-zygote --log-level=3" } }) },
+            With(Software, { { "QTWEBENGINE_CHROMIUM_FLAGS", "--no-zygote --js-flags=--jitless --log-level=3" } }) },
         // The user's own flags come last, so a flag of theirs wins over ours.
         EnvCase { "OwnFlagsWin", { { "QTWEBENGINE_CHROMIUM_FLAGS", " --no-sandbox --log-level=0 " } }, false,
             With(Software,
-                { { "QTWEBENGINE_CHROMIUM_FLAGS", "--no-zygote --log-level=3 --no-sandbox --log-level=0" } }) },
+                { { "QTWEBENGINE_CHROMIUM_FLAGS",
+                    "--no-zygote --js-flags=--jitless --log-level=3 --no-sandbox --log-level=0" } }) },
         EnvCase { "NoSandboxInsideAnotherFlag", { { "QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox-for-x" } }, false,
-            With(Software, { { "QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3 --no-sandbox-for-x" } }) },
+            With(Software,
+                { { "QTWEBENGINE_CHROMIUM_FLAGS", "--js-flags=--jitless --log-level=3 --no-sandbox-for-x" } }) },
         // Back to OpenGL: nothing about compositing is set.
-        EnvCase { "OpenGL", { { "BREV_OPENGL", "1" } }, false, { { "QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3" } } },
+        EnvCase { "OpenGL", { { "BREV_OPENGL", "1" } }, false,
+            { { "QTWEBENGINE_CHROMIUM_FLAGS", "--js-flags=--jitless --log-level=3" } } },
         EnvCase { "OpenGLZeroIsOff", { { "BREV_OPENGL", "0" } }, false,
-            With(Software, { { "QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3" } }) },
+            With(Software, { { "QTWEBENGINE_CHROMIUM_FLAGS", "--js-flags=--jitless --log-level=3" } }) },
         EnvCase { "OpenGLEmptyIsOff", { { "BREV_OPENGL", "" } }, false,
-            With(Software, { { "QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3" } }) },
-        // A developer's run keeps every log line; the user's flags stand as they are.
-        EnvCase { "Debug", { { "BREV_DEBUG", "1" } }, false, Software },
+            With(Software, { { "QTWEBENGINE_CHROMIUM_FLAGS", "--js-flags=--jitless --log-level=3" } }) },
+        // A developer's run keeps every log line; the user's flags still come last.
+        EnvCase { "Debug", { { "BREV_DEBUG", "1" } }, false,
+            With(Software, { { "QTWEBENGINE_CHROMIUM_FLAGS", "--js-flags=--jitless" } }) },
         EnvCase { "DebugWithOwnFlags", { { "BREV_DEBUG", "1" }, { "QTWEBENGINE_CHROMIUM_FLAGS", "--foo" } }, false,
-            Software },
+            With(Software, { { "QTWEBENGINE_CHROMIUM_FLAGS", "--js-flags=--jitless --foo" } }) },
         EnvCase { "DebugAsRoot", { { "BREV_DEBUG", "yes" } }, true,
             With(Software,
-                { { "QTWEBENGINE_DISABLE_SANDBOX", "1" }, { "QTWEBENGINE_CHROMIUM_FLAGS", "--no-zygote" } }) },
+                { { "QTWEBENGINE_DISABLE_SANDBOX", "1" },
+                    { "QTWEBENGINE_CHROMIUM_FLAGS", "--no-zygote --js-flags=--jitless" } }) },
         // A backend the user chose stays theirs.
         EnvCase { "OwnQuickBackend", { { "QT_QUICK_BACKEND", "rhi" }, { "BREV_DEBUG", "1" } }, false,
-            { { "QT_XCB_GL_INTEGRATION", "none" } } },
+            { { "QT_XCB_GL_INTEGRATION", "none" }, { "QTWEBENGINE_CHROMIUM_FLAGS", "--js-flags=--jitless" } } },
         EnvCase { "OwnGLIntegration", { { "QT_XCB_GL_INTEGRATION", "xcb_egl" }, { "BREV_DEBUG", "1" } }, false,
-            { { "QT_QUICK_BACKEND", "software" } } }),
+            { { "QT_QUICK_BACKEND", "software" }, { "QTWEBENGINE_CHROMIUM_FLAGS", "--js-flags=--jitless" } } }),
     [](const ::testing::TestParamInfo<EnvCase>& info) { return std::string(info.param.name); });
 
 } // namespace
