@@ -23,29 +23,34 @@ namespace brev {
 
 namespace {
 
-// The first position at or after `from` whose unit is a, b, c or d; `size` when there is none.
-// Eight units at a time where the processor allows: a word list is mostly text between them.
-qsizetype FindAnyOf(const char16_t* p, qsizetype from, qsizetype size, char16_t a, char16_t b, char16_t c, char16_t d)
+// Calls at(j) for each position j in [0, size) whose unit is a, b, c or d, in order, until at returns
+// true. Sixteen units at a time where the processor allows, as one bit mask: a word list is mostly
+// text between those units, and lines are short, so a search per field would cost more in calls.
+template <typename At>
+void ForEachOf(const char16_t* p, qsizetype size, char16_t a, char16_t b, char16_t c, char16_t d, At at)
 {
-    qsizetype i = from;
+    qsizetype i = 0;
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi16(short(a));
     const __m128i vb = _mm_set1_epi16(short(b));
     const __m128i vc = _mm_set1_epi16(short(c));
     const __m128i vd = _mm_set1_epi16(short(d));
-    for (; i + 8 <= size; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
+    const auto hits = [&](const char16_t* q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
             _mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd)));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0)
-            return i + (__builtin_ctz(unsigned(mask)) >> 1);
+    };
+    for (; i + 16 <= size; i += 16) {
+        // Each 16-bit hit is 0 or -1, so packing to bytes keeps one bit per unit.
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(p + i), hits(p + i + 8))));
+        for (; mask != 0; mask &= mask - 1)
+            if (at(i + __builtin_ctz(mask)))
+                return;
     }
 #endif
     for (; i < size; ++i)
-        if (p[i] == a || p[i] == b || p[i] == c || p[i] == d)
-            return i;
-    return size;
+        if ((p[i] == a || p[i] == b || p[i] == c || p[i] == d) && at(i))
+            return;
 }
 
 // The first position at or after `from` whose unit is u; `size` when there is none.
@@ -163,28 +168,33 @@ void StringList::Split(const char16_t* units, qsizetype size)
     // One line per ~24 units is typical of a word list; a wrong guess only costs a regrowth.
     lines_.reserve(size_t(size / 24));
     const char16_t sep = separator_.unicode();
-    qsizetype i = 0;
-    while (i < size) {
-        const qsizetype start = i;
-        quint32 nameEnd = kNoName;
-        qsizetype end = FindAnyOf(units, i, size, u'\r', u'\n', u'\0', sep);
-        while (end < size && !IsLineEnd(units[end])) {
+    qsizetype start = 0;
+    quint32 nameEnd = kNoName;
+    bool textEnded = false;
+    ForEachOf(units, size, u'\r', u'\n', u'\0', sep, [&](qsizetype j) {
+        if (j < start) // the LF of a CR LF, already taken with its CR
+            return false;
+        const char16_t c = units[j];
+        if (!IsLineEnd(c)) {
             if (nameEnd == kNoName)
-                nameEnd = quint32(end - start);
-            end = FindAnyOf(units, end + 1, size, u'\r', u'\n', u'\0', sep);
+                nameEnd = quint32(j - start);
+            return false;
         }
-        const bool textEnds = end < size && units[end] == u'\0';
-        if (textEnds && end == start)
-            break;
-        lines_.push_back({ quint32(start), quint32(end - start), nameEnd });
-        if (textEnds)
-            break;
-        i = end;
-        if (i < size && units[i] == u'\r')
-            ++i;
-        if (i < size && units[i] == u'\n')
-            ++i;
-    }
+        // U+0000 ends the text; an empty line there is no line.
+        textEnded = c == u'\0';
+        if (!textEnded || j > start)
+            lines_.push_back({ quint32(start), quint32(j - start), nameEnd });
+        if (textEnded)
+            return true;
+        start = j + 1;
+        if (c == u'\r' && start < size && units[start] == u'\n')
+            ++start;
+        nameEnd = kNoName;
+        return false;
+    });
+    // The last line may have no line break.
+    if (!textEnded && start < size)
+        lines_.push_back({ quint32(start), quint32(size - start), nameEnd });
     nameHeads_.resize(lines_.size());
     for (size_t k = 0; k < lines_.size(); ++k) {
         const Line& line = lines_[k];
