@@ -228,6 +228,10 @@ void DictionaryBuilder::Reserve(qint64 more)
 {
     items_.reserve(items_.size() + size_t(more));
     AdviseHugePages(items_.data(), items_.capacity() * sizeof(Item));
+    // Room for headwords of kTypicalHeadword units on average; longer ones make heads_ grow as
+    // usual, and room that shorter ones leave is never touched, so it costs no memory.
+    heads_.reserve(heads_.size() + more * kTypicalHeadword);
+    AdviseHugePages(heads_.data(), size_t(heads_.capacity()) * sizeof(char16_t));
 }
 
 int DictionaryBuilder::AdoptUtf8(std::unique_ptr<InputBytes> input)
@@ -408,13 +412,15 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
     constexpr size_t kBatch = 64;
     constexpr qsizetype kFetchedText = 4 * 64; // the rest of a longer text is read in sequence
     std::array<Item, kBatch> batch;
+    const auto& capitals = CapitalTable();
     for (size_t first = 0; first < order.size(); first += kBatch) {
         const size_t count = std::min(kBatch, order.size() - first);
         for (size_t k = 0; k < count; ++k)
             batch[k] = items_[order[first + k].index];
         for (size_t k = 0; k < count; ++k) {
             const Item& item = batch[k];
-            __builtin_prefetch(heads_.constData() + item.head);
+            if (item.block < 0)
+                __builtin_prefetch(heads_.constData() + item.head); // see the word list's line below
             const char* text = item.block < 0 ? OwnedBytes(item.block).data() + item.article
                                               : AdoptedBytes(item.block).data() + item.article;
             const qsizetype bytes = item.block < 0 ? item.bodyBytes : item.body + item.bodyBytes - item.article;
@@ -430,9 +436,11 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
                                                 "offsets can address")
                                      .arg(Where(item.source, item.number))
                                      .arg(options.maxEndOffset));
+            const char16_t* articleStart;
             if (item.block < 0) {
                 const auto* bytes = reinterpret_cast<const uchar*>(OwnedBytes(item.block).data()) + item.article;
                 char16_t* const start = articles.Room(item.bodyBytes + 1);
+                articleStart = start;
                 char16_t* out = Utf8::DecodeScanned(bytes, bytes + item.bodyBytes, false, start);
                 if (out - start != item.length)
                     throw BuildError(
@@ -444,6 +452,7 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
                 // <br>), the most the bytes can decode to.
                 const auto* bytes = reinterpret_cast<const uchar*>(AdoptedBytes(item.block).data());
                 char16_t* const start = articles.Room(qsizetype(item.headBytes) + 1 + 2 * item.bodyBytes + 1);
+                articleStart = start;
                 char16_t* out
                     = Utf8::DecodeScanned(bytes + item.article, bytes + item.article + item.headBytes, false, start);
                 *out++ = u' ';
@@ -459,9 +468,19 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
             position = ArticleStart(end);
 
             // HEADWORD U+2030 END CR LF
-            const QStringView head = Head(item);
-            char16_t* out = lines.Room(head.size() + 24);
-            std::memcpy(out, head.utf16(), size_t(head.size()) * 2);
+            char16_t* out = lines.Room(item.headLength + 24);
+            const QStringView head(out, item.headLength);
+            if (item.block < 0) {
+                // An owned article went through UTF-8, which puts U+FFFD for a lone surrogate: its
+                // headword is copied as it was stored.
+                std::memcpy(out, Head(item).utf16(), size_t(item.headLength) * sizeof(char16_t));
+            } else {
+                // The article begins with the spelled headword, just decoded from the bytes the
+                // stored one was made from: storing it again spares a read from heads_, which lies
+                // elsewhere and would miss the cache.
+                for (qsizetype k = 0; k < head.size(); ++k)
+                    out[k] = capitals[articleStart[k]];
+            }
             out += head.size();
             *out++ = WordListSeparator.unicode();
             qsizetype digits = 0;

@@ -134,7 +134,9 @@ private:
 
     std::vector<Source> sources_;
     std::vector<Item> items_;
+    // The stored headwords one after another, in the order they were added.
     QString heads_;
+    static constexpr qsizetype kTypicalHeadword = 16;
     // The articles that Add copies, as UTF-8, in chunks that never move once filled.
     static constexpr qsizetype kOwnedChunk = qsizetype(64) << 20;
     std::vector<QByteArray> owned_;
