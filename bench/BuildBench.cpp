@@ -1,6 +1,10 @@
 // Building a dictionary of a million entries from TSV, against the least any build must do: read
 // the input bytes and write the output bytes. Both are timed in the same run, on the same files,
-// and the ratio (the target is at most 3) is reported as a counter and printed at the end.
+// and the ratio (the target is at most 1.5) is reported as a counter and printed at the end. Each
+// run also prints both in CPU time, which a busy machine disturbs far less than wall time. Neither
+// side syncs its files to disk: the build's switch to the new folder guards against a failed build
+// and against readers seeing a mix of two dictionaries, not against a power cut, so the baseline
+// has no sync to match.
 #include "compiler/DictionaryBuilder.h"
 #include "compiler/DslImporter.h"
 #include "compiler/TsvImporter.h"
@@ -191,6 +195,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_ratio > 0)
-        std::printf("build / (read input + write output) = %.2f (target: at most 3)\n", g_ratio);
+        std::printf("build / (read input + write output) = %.2f (target: at most 1.5)\n", g_ratio);
     return 0;
 }
