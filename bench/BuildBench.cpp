@@ -132,6 +132,8 @@ void BuildMillionEntries(benchmark::State& state)
     Fixture& f = Files();
     double build = 0;
     double copy = 0;
+    double buildCpu = 0;
+    double copyCpu = 0;
     std::vector<double> runs;
     for (auto _ : state) {
         const Seconds b = BuildSeconds(f);
@@ -142,6 +144,8 @@ void BuildMillionEntries(benchmark::State& state)
         state.SetIterationTime(b.wall);
         build += b.wall;
         copy += c.wall;
+        buildCpu += b.cpu;
+        copyCpu += c.cpu;
         // Each run on its own as well: on a shared machine the spread says how far to trust the sum.
         std::printf("run %zu: build %.3f s, read input + write output %.3f s, ratio %.2f\n", size_t(runs.size() + 1),
             b.wall, c.wall, b.wall / c.wall);
@@ -153,6 +157,7 @@ void BuildMillionEntries(benchmark::State& state)
     state.counters["build_s"] = build / double(state.iterations());
     state.counters["read_write_s"] = copy / double(state.iterations());
     state.counters["ratio"] = g_ratio;
+    state.counters["cpu_ratio"] = buildCpu / copyCpu;
     state.counters["ratio_min"] = *std::min_element(runs.begin(), runs.end());
     state.counters["ratio_max"] = *std::max_element(runs.begin(), runs.end());
 }
