@@ -1,6 +1,10 @@
 // Building a dictionary of a million entries from TSV, against the least any build must do: read
 // the input bytes and write the output bytes. Both are timed in the same run, on the same files,
-// and the ratio (the target is at most 3) is reported as a counter and printed at the end.
+// and the ratio (the target is at most 1.5) is reported as a counter and printed at the end. Each
+// run also prints both in CPU time, which a busy machine disturbs far less than wall time. Neither
+// side syncs its files to disk: the build's switch to the new folder guards against a failed build
+// and against readers seeing a mix of two dictionaries, not against a power cut, so the baseline
+// has no sync to match.
 #include "compiler/DictionaryBuilder.h"
 #include "compiler/DslImporter.h"
 #include "compiler/TsvImporter.h"
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -66,36 +71,58 @@ qint64 FileSize(const QString& path)
     return QFileInfo(path).size();
 }
 
-double BuildSeconds(Fixture& f)
+// The process's CPU time, user and system, in seconds: on a loaded machine, wall time also counts
+// the time spent waiting for a core, and the CPU time says more.
+double CpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct Seconds {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Times `work` in wall and CPU time.
+template <typename Work> Seconds Timed(Work work)
 {
     QElapsedTimer timer;
+    const double cpu = CpuSeconds();
     timer.start();
-    brev::DictionaryBuilder builder;
-    brev::ImportTsv(f.input, builder);
-    builder.Write(f.output);
-    return double(timer.nsecsElapsed()) / 1e9;
+    work();
+    return { double(timer.nsecsElapsed()) / 1e9, CpuSeconds() - cpu };
+}
+
+Seconds BuildSeconds(Fixture& f)
+{
+    return Timed([&] {
+        brev::DictionaryBuilder builder;
+        brev::ImportTsv(f.input, builder);
+        builder.Write(f.output);
+    });
 }
 
 // Reads the input and writes as many bytes as the build wrote, into three files.
-double CopySeconds(Fixture& f, const std::vector<qint64>& outputSizes)
+Seconds CopySeconds(Fixture& f, const std::vector<qint64>& outputSizes)
 {
-    QElapsedTimer timer;
-    timer.start();
-    QFile in(f.input);
-    if (!in.open(QIODevice::ReadOnly))
-        std::abort();
-    const QByteArray bytes = in.readAll();
-    benchmark::DoNotOptimize(bytes.constData());
-    QByteArray chunk(1 << 20, 'x');
-    int n = 0;
-    for (qint64 size : outputSizes) {
-        QFile out(f.dir.filePath(QStringLiteral("copy%1").arg(n++)));
-        if (!out.open(QIODevice::WriteOnly))
+    return Timed([&] {
+        QFile in(f.input);
+        if (!in.open(QIODevice::ReadOnly))
             std::abort();
-        for (qint64 left = size; left > 0; left -= chunk.size())
-            out.write(chunk.constData(), qMin<qint64>(left, chunk.size()));
-    }
-    return double(timer.nsecsElapsed()) / 1e9;
+        const QByteArray bytes = in.readAll();
+        benchmark::DoNotOptimize(bytes.constData());
+        QByteArray chunk(1 << 20, 'x');
+        int n = 0;
+        for (qint64 size : outputSizes) {
+            QFile out(f.dir.filePath(QStringLiteral("copy%1").arg(n++)));
+            if (!out.open(QIODevice::WriteOnly))
+                std::abort();
+            for (qint64 left = size; left > 0; left -= chunk.size())
+                out.write(chunk.constData(), qMin<qint64>(left, chunk.size()));
+        }
+    });
 }
 
 double g_ratio = 0;
@@ -105,25 +132,32 @@ void BuildMillionEntries(benchmark::State& state)
     Fixture& f = Files();
     double build = 0;
     double copy = 0;
+    double buildCpu = 0;
+    double copyCpu = 0;
     std::vector<double> runs;
     for (auto _ : state) {
-        const double b = BuildSeconds(f);
+        const Seconds b = BuildSeconds(f);
         const QString base = f.output + QStringLiteral("/brev/brev");
         const std::vector<qint64> sizes = { FileSize(base + QStringLiteral(".ogl")),
             FileSize(base + QStringLiteral(".uvs")), FileSize(base + QStringLiteral(".dvc")) };
-        const double c = CopySeconds(f, sizes);
-        state.SetIterationTime(b);
-        build += b;
-        copy += c;
+        const Seconds c = CopySeconds(f, sizes);
+        state.SetIterationTime(b.wall);
+        build += b.wall;
+        copy += c.wall;
+        buildCpu += b.cpu;
+        copyCpu += c.cpu;
         // Each run on its own as well: on a shared machine the spread says how far to trust the sum.
-        std::printf("run %zu: build %.3f s, read input + write output %.3f s, ratio %.2f\n", size_t(runs.size() + 1), b,
-            c, b / c);
-        runs.push_back(b / c);
+        std::printf("run %zu: build %.3f s, read input + write output %.3f s, ratio %.2f\n", size_t(runs.size() + 1),
+            b.wall, c.wall, b.wall / c.wall);
+        std::printf(
+            "  CPU time: build %.3f s, read input + write output %.3f s, ratio %.2f\n", b.cpu, c.cpu, b.cpu / c.cpu);
+        runs.push_back(b.wall / c.wall);
     }
     g_ratio = build / copy;
     state.counters["build_s"] = build / double(state.iterations());
     state.counters["read_write_s"] = copy / double(state.iterations());
     state.counters["ratio"] = g_ratio;
+    state.counters["cpu_ratio"] = buildCpu / copyCpu;
     state.counters["ratio_min"] = *std::min_element(runs.begin(), runs.end());
     state.counters["ratio_max"] = *std::max_element(runs.begin(), runs.end());
 }
@@ -166,6 +200,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_ratio > 0)
-        std::printf("build / (read input + write output) = %.2f (target: at most 3)\n", g_ratio);
+        std::printf("build / (read input + write output) = %.2f (target: at most 1.5)\n", g_ratio);
     return 0;
 }

@@ -228,6 +228,10 @@ void DictionaryBuilder::Reserve(qint64 more)
 {
     items_.reserve(items_.size() + size_t(more));
     AdviseHugePages(items_.data(), items_.capacity() * sizeof(Item));
+    // Room for headwords of kTypicalHeadword units on average; longer ones make heads_ grow as
+    // usual, and room that shorter ones leave is never touched, so it costs no memory.
+    heads_.reserve(heads_.size() + more * kTypicalHeadword);
+    AdviseHugePages(heads_.data(), size_t(heads_.capacity()) * sizeof(char16_t));
 }
 
 int DictionaryBuilder::AdoptUtf8(std::unique_ptr<InputBytes> input)
@@ -259,7 +263,7 @@ bool DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype
     item.body = bodyStart;
     item.bodyBytes = bodyBytes;
     item.number = number;
-    item.headBytes = qint32(headBytes);
+    item.headBytes = quint16(headBytes); // a headword short enough to be kept has at most 3 bytes a unit
     item.source = source;
     item.block = block;
     return AddItem(spelled_, body.nul, item);
@@ -315,7 +319,7 @@ bool DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item it
     }
     const OrderKey key = OrderKeyOf(QStringView(stored, spelled.size()));
     item.head = head;
-    item.headLength = qint32(spelled.size());
+    item.headLength = quint16(spelled.size());
     item.order = key.block;
     item.mark = key.mark;
     items_.push_back(item);
@@ -400,95 +404,102 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
     }
     qint64 position = ArticleFileHeaderBytes;
     LetterIndex index = LetterIndex::Empty();
-    // The entries are read in an order that has nothing to do with where they lie: ask for what
-    // the next ones need while this one is written.
-    constexpr size_t kAhead = 8;
-    const auto prefetchItem = [&](size_t i) {
-        if (i < order.size())
-            __builtin_prefetch(&items_[order[i].index]);
-    };
-    const auto prefetchText = [&](size_t i) {
-        if (i >= order.size())
-            return;
-        const Item& item = items_[order[i].index];
-        __builtin_prefetch(heads_.utf16() + item.head);
-        const char* from;
-        const char* to;
-        if (item.block < 0) {
-            from = OwnedBytes(item.block).data() + item.article;
-            to = from + item.bodyBytes;
-        } else {
-            const char* bytes = AdoptedBytes(item.block).data();
-            from = bytes + item.article;
-            to = bytes + item.body + item.bodyBytes;
+    // The entries are written in an order that has nothing to do with where their records and
+    // text lie, so nearly every read of them misses the caches and the TLB, and here a prefetch
+    // waits for its address like a load does. So the records, headwords and text of a batch of
+    // entries are fetched first, in short loops where the processor waits for many misses at once;
+    // the entries are then written from the cache.
+    constexpr size_t kBatch = 64;
+    constexpr qsizetype kFetchedText = 4 * 64; // the rest of a longer text is read in sequence
+    std::array<Item, kBatch> batch;
+    const auto& capitals = CapitalTable();
+    for (size_t first = 0; first < order.size(); first += kBatch) {
+        const size_t count = std::min(kBatch, order.size() - first);
+        for (size_t k = 0; k < count; ++k)
+            batch[k] = items_[order[first + k].index];
+        for (size_t k = 0; k < count; ++k) {
+            const Item& item = batch[k];
+            if (item.block < 0)
+                __builtin_prefetch(heads_.constData() + item.head); // see the word list's line below
+            const char* text = item.block < 0 ? OwnedBytes(item.block).data() + item.article
+                                              : AdoptedBytes(item.block).data() + item.article;
+            const qsizetype bytes = item.block < 0 ? item.bodyBytes : item.body + item.bodyBytes - item.article;
+            for (qsizetype at = 0; at < bytes && at < kFetchedText; at += 64)
+                __builtin_prefetch(text + at);
         }
-        for (int line = 0; line < 6 && from < to; ++line, from += 64)
-            __builtin_prefetch(from);
-    };
-    for (size_t i = 0; i < 2 * kAhead; ++i)
-        prefetchItem(i);
-    for (size_t i = 0; i < kAhead; ++i)
-        prefetchText(i);
-    for (size_t i = 0; i < order.size(); ++i) {
-        prefetchItem(i + 2 * kAhead);
-        prefetchText(i + kAhead);
-        const Item& item = items_[order[i].index];
-        const qint64 end = position + item.length * 2;
-        if (end > options.maxEndOffset)
-            throw BuildError(QStringLiteral("%1: the article file would pass %2 bytes, the most that 32-bit end "
-                                            "offsets can address")
-                                 .arg(Where(item.source, item.number))
-                                 .arg(options.maxEndOffset));
-        if (item.block < 0) {
-            const auto* bytes = reinterpret_cast<const uchar*>(OwnedBytes(item.block).data()) + item.article;
-            char16_t* const start = articles.Room(item.bodyBytes + 1);
-            char16_t* out = Utf8::DecodeScanned(bytes, bytes + item.bodyBytes, false, start);
-            if (out - start != item.length)
-                throw BuildError(
-                    QStringLiteral("%1: the article changed length in UTF-8").arg(Where(item.source, item.number)));
-            *out++ = 0;
-            articles.Commit(out);
-        } else {
-            // Room for a unit per byte of the headword and two per byte of the body (\n is <br>),
-            // the most the bytes can decode to.
-            const auto* bytes = reinterpret_cast<const uchar*>(AdoptedBytes(item.block).data());
-            char16_t* const start = articles.Room(qsizetype(item.headBytes) + 1 + 2 * item.bodyBytes + 1);
-            char16_t* out
-                = Utf8::DecodeScanned(bytes + item.article, bytes + item.article + item.headBytes, false, start);
-            *out++ = u' ';
-            out = Utf8::DecodeScanned(bytes + item.body, bytes + item.body + item.bodyBytes, true, out);
-            if (out - start != item.length) {
-                utf8_[size_t(item.block)]->CheckIntact();
-                throw BuildError(QStringLiteral("%1: the file changed while the dictionary was built")
-                                     .arg(utf8_[size_t(item.block)]->Path()));
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = first + k;
+            const Item& item = batch[k];
+            const qint64 end = position + item.length * 2;
+            if (end > options.maxEndOffset)
+                throw BuildError(QStringLiteral("%1: the article file would pass %2 bytes, the most that 32-bit end "
+                                                "offsets can address")
+                                     .arg(Where(item.source, item.number))
+                                     .arg(options.maxEndOffset));
+            const char16_t* articleStart;
+            if (item.block < 0) {
+                const auto* bytes = reinterpret_cast<const uchar*>(OwnedBytes(item.block).data()) + item.article;
+                char16_t* const start = articles.Room(item.bodyBytes + 1);
+                articleStart = start;
+                char16_t* out = Utf8::DecodeScanned(bytes, bytes + item.bodyBytes, false, start);
+                if (out - start != item.length)
+                    throw BuildError(
+                        QStringLiteral("%1: the article changed length in UTF-8").arg(Where(item.source, item.number)));
+                *out++ = 0;
+                articles.Commit(out);
+            } else {
+                // Room for a unit per byte of the headword and two per byte of the body (\n is
+                // <br>), the most the bytes can decode to.
+                const auto* bytes = reinterpret_cast<const uchar*>(AdoptedBytes(item.block).data());
+                char16_t* const start = articles.Room(qsizetype(item.headBytes) + 1 + 2 * item.bodyBytes + 1);
+                articleStart = start;
+                char16_t* out
+                    = Utf8::DecodeScanned(bytes + item.article, bytes + item.article + item.headBytes, false, start);
+                *out++ = u' ';
+                out = Utf8::DecodeScanned(bytes + item.body, bytes + item.body + item.bodyBytes, true, out);
+                if (out - start != item.length) {
+                    utf8_[size_t(item.block)]->CheckIntact();
+                    throw BuildError(QStringLiteral("%1: the file changed while the dictionary was built")
+                                         .arg(utf8_[size_t(item.block)]->Path()));
+                }
+                *out++ = 0;
+                articles.Commit(out);
             }
-            *out++ = 0;
-            articles.Commit(out);
+            position = ArticleStart(end);
+
+            // HEADWORD U+2030 END CR LF
+            char16_t* out = lines.Room(item.headLength + 24);
+            const QStringView head(out, item.headLength);
+            if (item.block < 0) {
+                // An owned article went through UTF-8, which puts U+FFFD for a lone surrogate: its
+                // headword is copied as it was stored.
+                std::memcpy(out, Head(item).utf16(), size_t(item.headLength) * sizeof(char16_t));
+            } else {
+                // The article begins with the spelled headword, just decoded from the bytes the
+                // stored one was made from: storing it again spares a read from heads_, which lies
+                // elsewhere and would miss the cache.
+                for (qsizetype k = 0; k < head.size(); ++k)
+                    out[k] = capitals[articleStart[k]];
+            }
+            out += head.size();
+            *out++ = WordListSeparator.unicode();
+            qsizetype digits = 0;
+            char16_t reversed[24];
+            qint64 v = end;
+            do {
+                reversed[digits++] = char16_t(u'0' + v % 10);
+                v /= 10;
+            } while (v > 0);
+            while (digits > 0)
+                *out++ = reversed[--digits];
+            for (char c : WordListLineEnd)
+                *out++ = char16_t(c);
+            lines.Commit(out);
+            index.Include(head, qint32(i));
+
+            if ((i + 1) % 262144 == 0)
+                Progress(options, QStringLiteral("%1 of %2 entries written").arg(i + 1).arg(items_.size()));
         }
-        position = ArticleStart(end);
-
-        // HEADWORD U+2030 END CR LF
-        const QStringView head = Head(item);
-        char16_t* out = lines.Room(head.size() + 24);
-        std::memcpy(out, head.utf16(), size_t(head.size()) * 2);
-        out += head.size();
-        *out++ = WordListSeparator.unicode();
-        qsizetype digits = 0;
-        char16_t reversed[24];
-        qint64 v = end;
-        do {
-            reversed[digits++] = char16_t(u'0' + v % 10);
-            v /= 10;
-        } while (v > 0);
-        while (digits > 0)
-            *out++ = reversed[--digits];
-        for (char c : WordListLineEnd)
-            *out++ = char16_t(c);
-        lines.Commit(out);
-        index.Include(head, qint32(i));
-
-        if ((i + 1) % 262144 == 0)
-            Progress(options, QStringLiteral("%1 of %2 entries written").arg(i + 1).arg(items_.size()));
     }
     articles.Flush();
     lines.Flush();

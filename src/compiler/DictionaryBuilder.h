@@ -105,17 +105,17 @@ public:
     static LetterIndex ComputeLetterIndex(const std::vector<QString>& headwords);
 
 private:
-    struct Item {
+    struct alignas(64) Item {
         qint64 head; // in heads_
         qint64 article; // the article's first byte in owned_, or the headword's first byte in utf8_[block]
         qint64 length; // code units of the article
         qint64 body; // UTF-8: the body's first byte and its size
         qint64 bodyBytes;
         qint64 number;
-        qint32 headLength; // code units
-        qint32 headBytes; // UTF-8
         qint32 source;
         qint32 block; // -2 - k: the article is UTF-8 in owned_[k] (bodyBytes long); else in utf8_[block]
+        quint16 headLength; // code units
+        quint16 headBytes; // UTF-8
         quint8 order; // OrderKey::block
         quint8 mark;
     };
@@ -134,7 +134,9 @@ private:
 
     std::vector<Source> sources_;
     std::vector<Item> items_;
+    // The stored headwords one after another, in the order they were added.
     QString heads_;
+    static constexpr qsizetype kTypicalHeadword = 16;
     // The articles that Add copies, as UTF-8, in chunks that never move once filled.
     static constexpr qsizetype kOwnedChunk = qsizetype(64) << 20;
     std::vector<QByteArray> owned_;

@@ -9,6 +9,8 @@
 
 #include <QChar>
 
+#include <cstring>
+
 namespace brev {
 
 namespace {
@@ -27,6 +29,23 @@ bool IsBlank(QByteArrayView line)
     return true;
 }
 
+// memchr finds the next break many bytes at a time; counting byte by byte takes several times
+// longer over a large file.
+qsizetype CountLineBreaks(QByteArrayView bytes)
+{
+    qsizetype count = 0;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!p)
+            break;
+        ++count;
+        ++p;
+    }
+    return count;
+}
+
 } // namespace
 
 void ImportTsv(const QString& path, DictionaryBuilder& builder)
@@ -38,7 +57,7 @@ void ImportTsv(const QString& path, DictionaryBuilder& builder)
     QByteArrayView all = builder.AdoptedBytes(block);
     const qsizetype mark = all.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     const auto* text = reinterpret_cast<const uchar*>(all.data());
-    builder.Reserve(all.count('\n') + 1);
+    builder.Reserve(CountLineBreaks(all) + 1);
     LineSplitter<char> lines(all.sliced(mark), kMaxArticle);
     try {
         while (lines.Next()) {
