@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <vector>
 
 namespace brev {
 
@@ -66,12 +66,13 @@ InputBytes::InputBytes(std::unique_ptr<MappedFile> file, qint64 maxInflated)
         int fd;
         ~Closer() { ::close(fd); }
     } closer { fd };
-    std::vector<char> buffer(qsizetype(1) << 20);
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    const std::unique_ptr<char[]> buffer(new char[kPiece]);
     qint64 total = 0;
     for (;;) {
-        const qsizetype got = input.Read(buffer.data(), qsizetype(buffer.size()));
+        const qsizetype got = input.Read(buffer.get(), kPiece);
         for (qsizetype done = 0; done < got;) {
-            const ssize_t n = ::write(fd, buffer.data() + done, size_t(got - done));
+            const ssize_t n = ::write(fd, buffer.get() + done, size_t(got - done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -79,7 +80,7 @@ InputBytes::InputBytes(std::unique_ptr<MappedFile> file, qint64 maxInflated)
             done += n;
         }
         total += got;
-        if (got < qsizetype(buffer.size()))
+        if (got < kPiece)
             break;
     }
     input.CheckIntact();

@@ -6,7 +6,7 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace brev {
 
@@ -132,14 +132,15 @@ qint64 FirstBadUtf8Line(InputStream& input, qint64 firstLine)
     // The text in pieces, each checked up to the start of a sequence it cuts, which opens the
     // next piece. Valid text splits only between sequences, and pieces of valid text make valid
     // text, so the pieces are valid exactly when the whole is.
-    std::vector<char> buffer(qsizetype(1) << 20);
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    const std::unique_ptr<char[]> buffer(new char[kPiece]);
     qsizetype kept = 0;
     qint64 line = firstLine;
     for (;;) {
-        const qsizetype got = input.Read(buffer.data() + kept, qsizetype(buffer.size()) - kept);
+        const qsizetype got = input.Read(buffer.get() + kept, kPiece - kept);
         const qsizetype size = kept + got;
-        const bool last = kept + got < qsizetype(buffer.size());
-        const QByteArrayView piece(buffer.data(), size);
+        const bool last = size < kPiece;
+        const QByteArrayView piece(buffer.get(), size);
         const qsizetype whole = last ? size : Utf8::CompletePrefix(piece);
         const qsizetype bad = Utf8::FirstBad(piece.first(whole));
         if (bad >= 0)
@@ -148,7 +149,7 @@ qint64 FirstBadUtf8Line(InputStream& input, qint64 firstLine)
             return -1;
         line += piece.first(whole).count('\n');
         kept = size - whole;
-        std::memmove(buffer.data(), buffer.data() + whole, size_t(kept));
+        std::memmove(buffer.get(), buffer.get() + whole, size_t(kept));
     }
 }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <type_traits>
-#include <vector>
 
 namespace brev {
 
@@ -34,8 +34,9 @@ public:
 
     explicit InputWindow(Fill fill, qsizetype capacity = kFirstCapacity)
         : fill_(std::move(fill))
-        , buffer_(size_t(std::max<qsizetype>(capacity, 1)))
-        , data_(buffer_.data())
+        , buffer_(new Char[size_t(std::max<qsizetype>(capacity, 1))]) // filled before it is read
+        , capacity_(std::max<qsizetype>(capacity, 1))
+        , data_(buffer_.get())
     {
     }
 
@@ -74,7 +75,7 @@ public:
     // Of the current unit, from the start of the text.
     qint64 Position() const { return before_ + at_; }
     // Units the buffer holds room for (none when the whole text is at hand).
-    qsizetype Capacity() const { return qsizetype(buffer_.size()); }
+    qsizetype Capacity() const { return capacity_; }
 
 private:
     static const Char* DataOf(View view)
@@ -100,26 +101,29 @@ private:
     void Refill(qsizetype least, qsizetype most)
     {
         const qsizetype kept = end_ - at_;
-        if (at_ > 0) {
-            std::memmove(buffer_.data(), buffer_.data() + at_, size_t(kept) * sizeof(Char));
-            before_ += at_;
-            at_ = 0;
-            end_ = kept;
+        if (least > capacity_) {
+            const qsizetype grown = std::max(least, std::min(capacity_ * 2, most));
+            std::unique_ptr<Char[]> buffer(new Char[size_t(grown)]);
+            std::memcpy(buffer.get(), buffer_.get() + at_, size_t(kept) * sizeof(Char));
+            buffer_ = std::move(buffer);
+            capacity_ = grown;
+        } else if (at_ > 0) {
+            std::memmove(buffer_.get(), buffer_.get() + at_, size_t(kept) * sizeof(Char));
         }
-        if (least > qsizetype(buffer_.size())) {
-            const qsizetype doubled = qsizetype(buffer_.size()) * 2;
-            buffer_.resize(size_t(std::max(least, std::min(doubled, most))));
-        }
-        data_ = buffer_.data();
-        const qsizetype room = qsizetype(buffer_.size()) - end_;
-        const qsizetype got = fill_(buffer_.data() + end_, room);
+        before_ += at_;
+        at_ = 0;
+        end_ = kept;
+        data_ = buffer_.get();
+        const qsizetype room = capacity_ - end_;
+        const qsizetype got = fill_(buffer_.get() + end_, room);
         end_ += got;
         if (got < room)
             ended_ = true;
     }
 
     Fill fill_;
-    std::vector<Char> buffer_;
+    std::unique_ptr<Char[]> buffer_;
+    qsizetype capacity_ = 0;
     const Char* data_ = nullptr;
     qsizetype at_ = 0;
     qsizetype end_ = 0;

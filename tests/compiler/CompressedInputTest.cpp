@@ -51,9 +51,9 @@ QByteArray Packed(const QByteArray& bytes, Packing packing)
     return test::Dictzip(bytes, 4000);
 }
 
-// Cards of every length, Cyrillic and Latin, some articles longer than several chunks, and
-// altogether more than a stream reader's first buffer (1 MiB), so that lines and words straddle
-// refills.
+// Cards of every length, Cyrillic and Latin, some articles longer than several chunks. (How
+// streams cut lines and words at every place is the business of the LineSplitter and InputWindow
+// tests below.)
 struct Card {
     QByteArray word;
     QByteArray text;
@@ -65,10 +65,10 @@ std::vector<Card> ManyCards()
     std::vector<Card> cards;
     const QByteArray words[] = { "дом", "слово", "école", "water", "ёж", "книга", "кот", "-то" };
     qsizetype total = 0;
-    for (int i = 0; total < (qsizetype(3) << 19); ++i) {
+    for (int i = 0; total < 200000; ++i) {
         Card c;
         c.word = words[random() % std::size(words)] + QByteArray::number(i);
-        const int repeat = i % 97 == 0 ? 600 : int(random() % 12) + 1;
+        const int repeat = i % 97 == 0 ? 400 : int(random() % 12) + 1;
         for (int k = 0; k < repeat; ++k)
             c.text += QStringLiteral("значение %1, meaning; ").arg(k).toUtf8();
         total += c.word.size() + c.text.size();
@@ -235,7 +235,7 @@ TEST(CompressedInput, BuildsAsThePlainInputByteForByte)
         SCOPED_TRACE(c.name);
         const Output plain = Built(c.import, Packing::Plain);
         const Output packed = Built(c.import, c.packing);
-        EXPECT_GT(plain.articles.size(), qsizetype(1) << 20);
+        EXPECT_GT(plain.articles.size(), 300000);
         EXPECT_TRUE(plain.articles == packed.articles);
         EXPECT_TRUE(plain.wordList == packed.wordList);
         EXPECT_TRUE(plain.letterIndex == packed.letterIndex);
@@ -302,6 +302,47 @@ TEST(LineSplitter, AStreamSplitsAsTheWholeText)
     }
 }
 
+// What the StarDict index reader asks of a window (so many units at hand, a byte within so many),
+// in every order and size, answered alike by a stream in small pieces and by the whole text.
+TEST(InputWindow, AStreamAnswersAsTheWholeText)
+{
+    std::mt19937 random(3);
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += random() % 8 == 0 ? '\0' : char('a' + random() % 26);
+    InputWindow<char> whole(QByteArrayView(text.data(), qsizetype(text.size())));
+    qsizetype at = 0;
+    InputWindow<char> streamed(
+        [&](char* out, qsizetype room) {
+            const qsizetype n = std::min(room, qsizetype(text.size()) - at);
+            std::copy_n(text.data() + at, n, out);
+            at += n;
+            return n;
+        },
+        5);
+    for (int step = 0; step < 2000; ++step) {
+        const qsizetype count = qsizetype(random() % 40);
+        switch (random() % 3) {
+        case 0:
+            ASSERT_EQ(streamed.Want(count), whole.Want(count)) << step;
+            break;
+        case 1:
+            ASSERT_EQ(streamed.Find('\0', count), whole.Find('\0', count)) << step;
+            break;
+        default: {
+            const qsizetype skip = std::min(count, whole.Available().size());
+            ASSERT_TRUE(streamed.Want(skip));
+            whole.Skip(skip);
+            streamed.Skip(skip);
+        }
+        }
+        const qsizetype common = std::min(streamed.Available().size(), whole.Available().size());
+        ASSERT_TRUE(streamed.Available().first(common) == whole.Available().first(common)) << step;
+        ASSERT_EQ(streamed.Position(), whole.Position());
+    }
+    EXPECT_LE(streamed.Capacity(), 80);
+}
+
 // The buffer of a stream holds the longest line, never more than the limit allows, however much
 // the stream holds: what reading a large compressed input costs in memory.
 TEST(LineSplitter, AStreamHoldsNoMoreThanItsLongestLine)
@@ -316,10 +357,10 @@ TEST(LineSplitter, AStreamHoldsNoMoreThanItsLongestLine)
     const qsizetype first = InputWindow<char>::kFirstCapacity;
     const qsizetype limit = qsizetype(3) << 20;
     const Case cases[] = {
-        { "short lines", QByteArray(8 << 20, 'x').replace(QByteArray(40, 'x'), QByteArray(39, 'y') + '\n'), first },
+        { "short lines", QByteArray(3 << 20, 'x').replace(QByteArray(40, 'x'), QByteArray(39, 'y') + '\n'), first },
         { "a long line", "a\n" + QByteArray(2 << 20, 'x') + "\nb\n" + QByteArray(4 << 20, 'z').replace("zzzz", "zzz\n"),
             2 * ((2 << 20) + 1) },
-        { "a line past the limit", QByteArray(20 << 20, 'x'), limit + 2 },
+        { "a line past the limit", QByteArray(5 << 20, 'x'), limit + 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
