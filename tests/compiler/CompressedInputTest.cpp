@@ -63,7 +63,8 @@ std::vector<Card> ManyCards()
 {
     std::mt19937 random(7);
     std::vector<Card> cards;
-    const QByteArray words[] = { "дом", "слово", "école", "water", "ёж", "книга", "кот", "-то" };
+    // "𝔘𝔫𝔦": surrogate pairs in UTF-16, which pieces of a stream may cut in two.
+    const QByteArray words[] = { "дом", "слово", "école", "water", "ёж", "книга", "кот", "-то", "𝔘𝔫𝔦" };
     qsizetype total = 0;
     for (int i = 0; total < 200000; ++i) {
         Card c;
@@ -204,44 +205,51 @@ Output Built(const Importer& import, Packing packing)
         test::ReadBytes(built.Path(QStringLiteral("brev/brev.dvc"))) };
 }
 
+struct RoundTrip {
+    const char* name;
+    Importer import;
+    Packing packing;
+};
+
+class CompressedInput : public ::testing::TestWithParam<RoundTrip> { };
+
+Importer Utf16Dsl(QStringEncoder::Encoding encoding, const char* mark)
+{
+    return Dsl([=] { return Utf16(DslText("\r\n"), encoding, mark); });
+}
+
 // A compressed input, whether read as a stream, a chunk at a time or inflated once, makes the
 // very files its plain form makes.
-TEST(CompressedInput, BuildsAsThePlainInputByteForByte)
+TEST_P(CompressedInput, BuildsAsThePlainInputByteForByte)
 {
-    struct Case {
-        const char* name;
-        Importer import;
-        Packing packing;
-    };
-    const Case cases[] = {
-        { "tsv gzip", Tsv(""), Packing::Gzip },
-        { "tsv with a mark, dictzip", Tsv("\xEF\xBB\xBF"), Packing::Dictzip },
-        { "dsl utf-8 with a mark", Dsl([] { return "\xEF\xBB\xBF" + DslText("\r\n"); }), Packing::Gzip },
-        { "dsl utf-8 without a mark", Dsl([] { return DslText("\n"); }), Packing::Dictzip },
-        { "dsl windows-1251", Dsl([] { return Windows1251(DslText("\n")); }), Packing::Gzip },
-        { "dsl utf-16le with a mark", Dsl([] { return Utf16(DslText("\r\n"), QStringEncoder::Utf16LE, "\xFF\xFE"); }),
-            Packing::Dictzip },
-        { "dsl utf-16le without a mark", Dsl([] { return Utf16(DslText("\n"), QStringEncoder::Utf16LE, ""); }),
-            Packing::Gzip },
-        { "dsl utf-16be", Dsl([] { return Utf16(DslText("\r\n"), QStringEncoder::Utf16BE, "\xFE\xFF"); }),
-            Packing::Gzip },
-        { "stardict, all gzip", StarDict(true), Packing::Gzip },
-        { "stardict, dictzip data", StarDict(false), Packing::Dictzip },
-        { "stardict, dictzip data and index", StarDict(true), Packing::Dictzip },
-        { "dictd gzip", Dictd, Packing::Gzip },
-        { "dictd dictzip", Dictd, Packing::Dictzip },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Output plain = Built(c.import, Packing::Plain);
-        const Output packed = Built(c.import, c.packing);
-        EXPECT_GT(plain.articles.size(), 300000);
-        EXPECT_TRUE(plain.articles == packed.articles);
-        EXPECT_TRUE(plain.wordList == packed.wordList);
-        EXPECT_TRUE(plain.letterIndex == packed.letterIndex);
-    }
-    // UTF-16 in either byte order is the same text.
-    EXPECT_TRUE(Built(cases[5].import, Packing::Plain).articles == Built(cases[7].import, Packing::Gzip).articles);
+    const Output plain = Built(GetParam().import, Packing::Plain);
+    const Output packed = Built(GetParam().import, GetParam().packing);
+    EXPECT_GT(plain.articles.size(), 300000);
+    EXPECT_TRUE(plain.articles == packed.articles);
+    EXPECT_TRUE(plain.wordList == packed.wordList);
+    EXPECT_TRUE(plain.letterIndex == packed.letterIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Importers, CompressedInput,
+    ::testing::Values(RoundTrip { "TsvGzip", Tsv(""), Packing::Gzip },
+        RoundTrip { "TsvWithAMarkDictzip", Tsv("\xEF\xBB\xBF"), Packing::Dictzip },
+        RoundTrip { "DslUtf8WithAMark", Dsl([] { return "\xEF\xBB\xBF" + DslText("\r\n"); }), Packing::Gzip },
+        RoundTrip { "DslUtf8WithoutAMark", Dsl([] { return DslText("\n"); }), Packing::Dictzip },
+        RoundTrip { "DslWindows1251", Dsl([] { return Windows1251(DslText("\n")); }), Packing::Gzip },
+        RoundTrip { "DslUtf16LeWithAMark", Utf16Dsl(QStringEncoder::Utf16LE, "\xFF\xFE"), Packing::Dictzip },
+        RoundTrip { "DslUtf16LeWithoutAMark", Utf16Dsl(QStringEncoder::Utf16LE, ""), Packing::Gzip },
+        RoundTrip { "DslUtf16Be", Utf16Dsl(QStringEncoder::Utf16BE, "\xFE\xFF"), Packing::Gzip },
+        RoundTrip { "StarDictAllGzip", StarDict(true), Packing::Gzip },
+        RoundTrip { "StarDictDictzipData", StarDict(false), Packing::Dictzip },
+        RoundTrip { "StarDictDictzipDataAndIndex", StarDict(true), Packing::Dictzip },
+        RoundTrip { "DictdGzip", Dictd, Packing::Gzip }, RoundTrip { "DictdDictzip", Dictd, Packing::Dictzip }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// UTF-16 in either byte order, compressed or not, is the same text.
+TEST(CompressedInputs, Utf16InEitherOrderIsTheSameText)
+{
+    EXPECT_TRUE(Built(Utf16Dsl(QStringEncoder::Utf16LE, "\xFF\xFE"), Packing::Plain).articles
+        == Built(Utf16Dsl(QStringEncoder::Utf16BE, "\xFE\xFF"), Packing::Gzip).articles);
 }
 
 // Streams
@@ -536,7 +544,7 @@ TEST(Dictzip, DamageIsNamed)
 
 // A few kilobytes of gzip that inflate to more than an input may: each importer stops at the
 // limit (lowered here, as only tests lower it), having inflated no more than that.
-TEST(CompressedInput, ABombStopsAtTheLimit)
+TEST(CompressedInputs, ABombStopsAtTheLimit)
 {
     const QByteArray zeros(qsizetype(4) << 20, '\0');
     const QByteArray bomb = test::Gzip(zeros);
