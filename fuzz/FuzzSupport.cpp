@@ -83,6 +83,64 @@ QByteArray Gzip(QByteArrayView bytes)
     return out;
 }
 
+QByteArray Dictzip(QByteArrayView bytes, int chunkLength)
+{
+    z_stream z {};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        Fail("deflateInit2");
+    QByteArray data;
+    QByteArray sizes;
+    const auto put16 = [](QByteArray& out, qsizetype value) {
+        out.append(char(value & 0xFF));
+        out.append(char((value >> 8) & 0xFF));
+    };
+    qsizetype at = 0;
+    do {
+        const qsizetype size = qMin<qsizetype>(chunkLength, bytes.size() - at);
+        const bool last = at + size >= bytes.size();
+        QByteArray out(qsizetype(deflateBound(&z, uLong(size))) + 64, Qt::Uninitialized);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + at));
+        z.avail_in = uInt(size);
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        if (deflate(&z, Z_FULL_FLUSH) != Z_OK || z.avail_in != 0)
+            Fail("deflate");
+        const qsizetype produced = out.size() - qsizetype(z.avail_out);
+        if (produced > 0xFFFF)
+            Fail("dictzip chunk too large");
+        put16(sizes, produced);
+        data.append(out.constData(), produced);
+        at += size;
+        if (last)
+            break;
+    } while (true);
+    // The end of the deflate data, outside the table, as dictzip writes it.
+    char end[64];
+    z.next_in = nullptr;
+    z.avail_in = 0;
+    z.next_out = reinterpret_cast<Bytef*>(end);
+    z.avail_out = sizeof end;
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+        Fail("deflate");
+    data.append(end, qsizetype(sizeof end - z.avail_out));
+    deflateEnd(&z);
+
+    const qsizetype count = sizes.size() / 2;
+    QByteArray out("\x1F\x8B\x08\x04\0\0\0\0\x02\x03", 10);
+    put16(out, 10 + 2 * count);
+    out += "RA";
+    put16(out, 6 + 2 * count);
+    put16(out, 1);
+    put16(out, chunkLength);
+    put16(out, count);
+    out += sizes + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
+    for (const quint32 value : { quint32(crc), quint32(bytes.size()) })
+        for (int shift = 0; shift < 32; shift += 8)
+            out.append(char((value >> shift) & 0xFF));
+    return out;
+}
+
 std::vector<QByteArrayView> SplitParts(QByteArrayView input, size_t count)
 {
     static constexpr QByteArrayView separator("\n--8<--\n");

@@ -20,6 +20,9 @@ void WriteFile(const QString& path, QByteArrayView bytes);
 
 // The bytes as one gzip member, as .gz and .dz files hold them.
 QByteArray Gzip(QByteArrayView bytes);
+// The bytes as dictzip writes them: chunks of `chunkLength` bytes (1 to 65535) compressed each on
+// its own, their sizes in the header's "RA" field, the deflate data ended after the last chunk.
+QByteArray Dictzip(QByteArrayView bytes, int chunkLength);
 
 // The parts of an input that stands for several files, separated by the line "--8<--"; at most
 // `count` parts, the last one keeping any further separators.

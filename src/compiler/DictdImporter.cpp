@@ -7,6 +7,7 @@
 #include "InputKind.h"
 #include "InputLimits.h"
 #include "LineSplitter.h"
+#include "RandomAccessInput.h"
 #include "Utf8.h"
 
 #include <QFileInfo>
@@ -49,12 +50,11 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
         throw BuildError(
             QStringLiteral("%1: no %2.dict or %2.dict.dz beside it").arg(indexPath, QFileInfo(base).fileName()));
 
-    // Both stay in the input files' mapping (or their inflated bytes); the index is read a line
-    // at a time, each at most a headword line long.
-    const InputBytes indexInput(indexPath);
-    const InputBytes dictInput(dictPath);
+    // The index stays in its mapping and is read a line at a time, each at most a headword line
+    // long; each definition is read where it lies in the data.
+    const InputBytes indexInput(indexPath, builder.MaxInflated());
+    RandomAccessInput dict(dictPath, builder.MaxInflated());
     const QByteArrayView index = indexInput.Bytes();
-    const QByteArrayView dict = dictInput.Bytes();
     const int source = builder.AddSource(indexPath, DictionaryBuilder::Unit::Line);
     // Without this marker dictfmt folded the keys (lower case, letters, digits and blanks only):
     // the definition's first line then holds the real spelling.
@@ -89,17 +89,18 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
         const qint64 length = DecodeDictdNumber(lengthText);
         if (offset < 0 || length < 0)
             fail(QStringLiteral("offset or length is not a dictd number"));
-        if (offset > dict.size() || length > dict.size() - offset)
+        if (offset > dict.Size() || length > dict.Size() - offset)
             fail(QStringLiteral("the definition of \"%1\" lies past the end of %2").arg(word, dictPath));
         if (length > kMaxArticle)
             fail(QStringLiteral("the definition of \"%1\" is longer than %2 MiB").arg(word).arg(kMaxArticle >> 20));
-        const QByteArrayView bytes = dict.sliced(offset, length);
+        const QByteArrayView bytes = dict.Read(offset, qsizetype(length));
         if (Utf8::FirstBad(bytes) >= 0)
             fail(QStringLiteral("the definition of \"%1\" is not valid UTF-8").arg(word));
         const QString definition = QString::fromUtf8(bytes);
         const SpelledArticle article = ArticleFromPlainText(word, definition, foldedKeys);
         builder.Add(article.headword, article.body, source, lineNumber);
     }
+    dict.Finish();
 }
 
 } // namespace brev

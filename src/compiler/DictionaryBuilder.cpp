@@ -188,6 +188,7 @@ void DictionaryBuilder::SetOptions(const BuildOptions& options)
 {
     strict_ = options.strict;
     warning_ = options.warning;
+    maxInflated_ = options.maxInflated;
 }
 
 bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator)
@@ -236,8 +237,30 @@ void DictionaryBuilder::Reserve(qint64 more)
 
 int DictionaryBuilder::AdoptUtf8(std::unique_ptr<InputBytes> input)
 {
-    utf8_.push_back(std::move(input));
+    const QString path = input->Path();
+    utf8_.push_back({ std::move(input), QByteArray(), path });
     return int(utf8_.size()) - 1;
+}
+
+std::pair<int, qsizetype> DictionaryBuilder::KeepUtf8(QByteArrayView bytes, const QString& path)
+{
+    // Blocks of a fixed size that are never reallocated: no peak of two copies while one grows.
+    if (keeping_ < 0 || utf8_[size_t(keeping_)].path != path
+        || utf8_[size_t(keeping_)].copies.capacity() - utf8_[size_t(keeping_)].copies.size() < bytes.size()) {
+        utf8_.push_back({ nullptr, QByteArray(), path });
+        utf8_.back().copies.reserve(qMax(kOwnedChunk, bytes.size()));
+        keeping_ = int(utf8_.size()) - 1;
+    }
+    QByteArray& copies = utf8_[size_t(keeping_)].copies;
+    const qsizetype at = copies.size();
+    copies.append(bytes);
+    return { keeping_, at };
+}
+
+void DictionaryBuilder::CheckAdoptedIntact(int block) const
+{
+    if (const Utf8Block& b = utf8_.at(size_t(block)); b.input)
+        b.input->CheckIntact();
 }
 
 bool DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype headBytes, qsizetype bodyStart,
@@ -458,9 +481,9 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
                 *out++ = u' ';
                 out = Utf8::DecodeScanned(bytes + item.body, bytes + item.body + item.bodyBytes, true, out);
                 if (out - start != item.length) {
-                    utf8_[size_t(item.block)]->CheckIntact();
+                    CheckAdoptedIntact(item.block);
                     throw BuildError(QStringLiteral("%1: the file changed while the dictionary was built")
-                                         .arg(utf8_[size_t(item.block)]->Path()));
+                                         .arg(utf8_[size_t(item.block)].path));
                 }
                 *out++ = 0;
                 articles.Commit(out);
@@ -513,8 +536,9 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
         indexFile->Finish();
     }
 
-    for (const auto& input : utf8_)
-        input->CheckIntact();
+    for (const Utf8Block& block : utf8_)
+        if (block.input)
+            block.input->CheckIntact();
     // Every file is complete: the fresh folder takes the earlier one's place in one step.
     folder.Commit(options.note, options.exchangeFolders);
     return summary;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InputFile.h"
+#include "InputLimits.h"
 
 #include "dictionary/Dictionary.h"
 
@@ -30,6 +31,8 @@ struct BuildOptions {
     bool strict = false;
     // Called with "FILE:LINE: why" for each skipped entry; may be empty.
     std::function<void(const QString&)> warning;
+    // The most one compressed input may inflate to. Only tests lower it.
+    qint64 maxInflated = kMaxInflated;
 };
 
 struct BuildSummary {
@@ -52,8 +55,10 @@ class DictionaryBuilder {
 public:
     enum class Unit { Line, Card };
 
-    // How entries that are refused are met (strict, warning); the rest of the options are Write's.
+    // How entries that are refused are met (strict, warning) and how far an input may inflate;
+    // the rest of the options are Write's.
     void SetOptions(const BuildOptions& options);
+    qint64 MaxInflated() const { return maxInflated_; }
     // A remark on an input for the summary ("FILE: read as Windows-1251").
     void AddNote(const QString& note) { notes_.append(note); }
 
@@ -75,9 +80,13 @@ public:
     // Takes over the bytes of an input file whose articles lie in it as UTF-8, so that they are
     // decoded once, at the end, straight into the article file.
     int AdoptUtf8(std::unique_ptr<InputBytes> input);
-    QByteArrayView AdoptedBytes(int block) const { return utf8_.at(size_t(block))->Bytes(); }
+    // Copies UTF-8 text of an input that is not kept whole (a compressed one, read as a stream)
+    // into blocks of the builder's own, where it waits as adopted bytes do; returns the block
+    // and where the copy starts in it.
+    std::pair<int, qsizetype> KeepUtf8(QByteArrayView bytes, const QString& path);
+    QByteArrayView AdoptedBytes(int block) const { return utf8_.at(size_t(block)).Bytes(); }
     // Raises BuildError when the file behind adopted bytes was cut short while they were read.
-    void CheckAdoptedIntact(int block) const { utf8_.at(size_t(block))->CheckIntact(); }
+    void CheckAdoptedIntact(int block) const;
     // An entry whose headword (already trimmed) and body lie in adopted bytes as UTF-8; in the
     // body, \n, \t and \\ stand for <br>, a tab and a backslash. The article is the
     // headword, a blank and the body. Refuses entries as Add does; raises BuildError for bytes that
@@ -142,11 +151,20 @@ private:
     std::vector<QByteArray> owned_;
     QString scratch_;
     QByteArrayView OwnedBytes(qint32 block) const { return owned_.at(size_t(-2 - block)); }
-    std::vector<std::unique_ptr<InputBytes>> utf8_;
+    // Bytes whose articles are UTF-8: an input's own, or copies of a stream's lines.
+    struct Utf8Block {
+        std::unique_ptr<InputBytes> input;
+        QByteArray copies;
+        QString path;
+        QByteArrayView Bytes() const { return input ? input->Bytes() : QByteArrayView(copies); }
+    };
+    std::vector<Utf8Block> utf8_;
+    int keeping_ = -1; // the block KeepUtf8 fills
     QString spelled_; // AddEscapedUtf8's decoded headword
     std::function<void(const QString&)> addProgress_;
     bool strict_ = false;
     std::function<void(const QString&)> warning_;
+    qint64 maxInflated_ = kMaxInflated;
     qint64 skipped_ = 0;
     QStringList notes_;
 };

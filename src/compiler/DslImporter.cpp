@@ -3,8 +3,8 @@
 #include "BuildError.h"
 #include "DictionaryBuilder.h"
 #include "HtmlText.h"
-#include "InputFile.h"
 #include "InputLimits.h"
+#include "InputStream.h"
 #include "LineSplitter.h"
 #include "Utf8.h"
 
@@ -20,43 +20,38 @@ namespace brev {
 
 namespace {
 
-// The lines of a DSL source, decoded one at a time from the input's bytes: UTF-16 with or without
-// a mark, UTF-8 with or without one, and, when the bytes are not UTF-8, Windows-1251 (older DSL
-// files have no mark). Lines longer than kMaxArticle stop the build.
+// The lines of a DSL source, decoded one at a time from the input: UTF-16 with or without a mark,
+// UTF-8 with or without one, and, when the bytes are not UTF-8, Windows-1251 (older DSL files
+// have no mark). A plain file's lines are read where it is mapped; a compressed one is inflated
+// as the lines are read. Lines longer than kMaxArticle stop the build.
 class DslLines {
 public:
-    DslLines(QByteArrayView bytes, const QString& path)
-        : path_(path)
+    explicit DslLines(InputStream& input)
+        : input_(input)
     {
-        const auto utf16 = [&](QStringDecoder::Encoding encoding, qsizetype skip) {
-            const QByteArrayView units = bytes.sliced(skip);
-            if (units.size() % 2 != 0)
-                throw BuildError(QStringLiteral("%1: UTF-16 text with an odd number of bytes (truncated?)").arg(path));
-            const auto address = reinterpret_cast<quintptr>(units.data());
-            if (encoding == QStringDecoder::Utf16LE && QSysInfo::ByteOrder == QSysInfo::LittleEndian
-                && address % alignof(char16_t) == 0) {
-                // The units as they lie in the input, without a copy.
-                units_.emplace(
-                    QStringView(reinterpret_cast<const char16_t*>(units.data()), units.size() / 2), kMaxArticle);
-            } else {
-                QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-                whole_ = decoder.decode(units);
-                units_.emplace(QStringView(whole_), kMaxArticle);
-            }
-        };
+        const QByteArrayView plain = input.Plain();
+        char head[3];
+        const QByteArrayView bytes = input.Compressed() ? QByteArrayView(head, input.Read(head, 3)) : plain;
         if (bytes.startsWith("\xFF\xFE")) {
-            utf16(QStringDecoder::Utf16LE, 2);
+            Utf16(QStringDecoder::Utf16LE, 2);
         } else if (bytes.startsWith("\xFE\xFF")) {
-            utf16(QStringDecoder::Utf16BE, 2);
+            Utf16(QStringDecoder::Utf16BE, 2);
         } else if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0) {
-            utf16(QStringDecoder::Utf16LE, 0);
+            Utf16(QStringDecoder::Utf16LE, 0);
         } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-            bytes_.emplace(bytes.sliced(3), kMaxArticle);
+            Bytes(3);
         } else {
-            windows1251_ = Utf8::FirstBad(bytes) >= 0;
-            bytes_.emplace(bytes, kMaxArticle);
+            if (input.Compressed()) {
+                input.Rewind();
+                windows1251_ = FirstBadUtf8Line(input) >= 0;
+            } else {
+                windows1251_ = Utf8::FirstBad(plain) >= 0;
+            }
+            Bytes(0);
         }
     }
+    DslLines(const DslLines&) = delete;
+    DslLines& operator=(const DslLines&) = delete;
 
     bool Windows1251() const { return windows1251_; }
 
@@ -73,7 +68,7 @@ public:
         if (windows1251_)
             decoded_ = cp1251_.decode(bytes_->Line());
         else if (!Utf8::DecodeInto(bytes_->Line(), decoded_))
-            throw BuildError(QStringLiteral("%1:%2: not valid UTF-8").arg(path_).arg(bytes_->Number()));
+            throw BuildError(QStringLiteral("%1:%2: not valid UTF-8").arg(Path()).arg(bytes_->Number()));
         line_ = decoded_;
         return Checked(bytes_->Number(), bytes_->TooLong());
     }
@@ -82,19 +77,91 @@ public:
     qint64 Number() const { return number_; }
 
 private:
+    const QString& Path() const { return input_.Path(); }
+
+    // Puts the input at byte `skip`.
+    void SkipTo(qsizetype skip)
+    {
+        input_.Rewind();
+        char mark[3];
+        input_.Read(mark, skip);
+    }
+
+    void Bytes(qsizetype skip)
+    {
+        if (!input_.Compressed()) {
+            bytes_.emplace(input_.Plain().sliced(skip), kMaxArticle);
+            return;
+        }
+        SkipTo(skip);
+        bytes_.emplace([this](char* out, qsizetype room) { return input_.Read(out, room); }, kMaxArticle);
+    }
+
+    void Utf16(QStringDecoder::Encoding encoding, qsizetype skip)
+    {
+        const QByteArrayView plain = input_.Plain();
+        if (!input_.Compressed() && (plain.size() - skip) % 2 != 0)
+            OddBytes();
+        const bool native = encoding == QStringDecoder::Utf16LE && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+        const QByteArrayView units = plain.sliced(qMin(skip, plain.size()));
+        if (!input_.Compressed() && native && reinterpret_cast<quintptr>(units.data()) % alignof(char16_t) == 0) {
+            // The units as they lie in the input, without a copy.
+            units_.emplace(QStringView(reinterpret_cast<const char16_t*>(units.data()), units.size() / 2), kMaxArticle);
+            return;
+        }
+        SkipTo(skip);
+        if (native) {
+            units_.emplace(
+                [this](char16_t* out, qsizetype room) {
+                    const qsizetype got = input_.Read(reinterpret_cast<char*>(out), room * 2);
+                    if (got % 2 != 0)
+                        OddBytes(); // fewer bytes come only at the end
+                    return got / 2;
+                },
+                kMaxArticle);
+            return;
+        }
+        // The decoder keeps what it has seen, so that pieces decode as the whole text would.
+        decoder_ = QStringDecoder(encoding);
+        units_.emplace(
+            [this](char16_t* out, qsizetype room) {
+                char bytes[1 << 16];
+                qsizetype done = 0;
+                while (done < room) {
+                    const qsizetype want = qMin<qsizetype>((room - done) * 2, sizeof bytes);
+                    const qsizetype got = input_.Read(bytes, want);
+                    done = reinterpret_cast<char16_t*>(decoder_.appendToBuffer(
+                               reinterpret_cast<QChar*>(out + done), QByteArrayView(bytes, got)))
+                        - out;
+                    if (got < want) {
+                        if (got % 2 != 0)
+                            OddBytes();
+                        break;
+                    }
+                }
+                return done;
+            },
+            kMaxArticle);
+    }
+
+    [[noreturn]] void OddBytes() const
+    {
+        throw BuildError(QStringLiteral("%1: UTF-16 text with an odd number of bytes (truncated?)").arg(Path()));
+    }
+
     bool Checked(qint64 number, bool tooLong)
     {
         number_ = number;
         if (tooLong)
             throw BuildError(
-                QStringLiteral("%1:%2: a line longer than %3 MiB").arg(path_).arg(number).arg(kMaxArticle >> 20));
+                QStringLiteral("%1:%2: a line longer than %3 MiB").arg(Path()).arg(number).arg(kMaxArticle >> 20));
         return true;
     }
 
-    QString path_;
+    InputStream& input_;
     std::optional<LineSplitter<char>> bytes_;
     std::optional<LineSplitter<char16_t>> units_;
-    QString whole_; // UTF-16 that had to be decoded first
+    QStringDecoder decoder_;
     QString decoded_;
     QStringDecoder cp1251_ { "Windows-1251", QStringDecoder::Flag::Stateless };
     QStringView line_;
@@ -444,8 +511,8 @@ QString BodyLineToHtml(QStringView line, QStringView headword, int& sections)
 // body is built once for all its headwords.
 QString ImportDsl(const QString& path, DictionaryBuilder& builder)
 {
-    const InputBytes input(path);
-    DslLines lines(input.Bytes(), path);
+    InputStream input(path, builder.MaxInflated());
+    DslLines lines(input);
     if (lines.Windows1251())
         builder.AddNote(QStringLiteral("%1 is not UTF-8: read as Windows-1251").arg(path));
     CommentStripper comments;

@@ -1,145 +1,129 @@
 #include "InputFile.h"
 
 #include "BuildError.h"
+#include "InputStream.h"
 
-#include "dictionary/RegularFile.h"
+#include "dictionary/Exceptions.h"
 
-#include <QFile>
+#include <QDir>
 
-#include <zlib.h>
-
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <limits>
+#include <memory>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace brev {
 
 namespace {
 
-bool IsGzip(QByteArrayView bytes)
+// A file in the temporary folder that no name leads to, so that nothing is left behind however
+// the build ends; -1 with errno set when none can be made.
+int UnlinkedTemporaryFile(const QString& folder)
 {
-    return bytes.size() >= 2 && uchar(bytes[0]) == 0x1F && uchar(bytes[1]) == 0x8B;
-}
-
-QByteArray Inflate(QByteArrayView in, const QString& path)
-{
-    z_stream z {};
-    // 16 + MAX_WBITS: gzip framing only; the .dz random-access table is an ordinary extra field.
-    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
-        throw BuildError(QStringLiteral("%1: cannot start decompression").arg(path));
-    QByteArray out;
-    out.reserve(qMin<qsizetype>(in.size() * 4, qsizetype(1) << 30));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
-    qsizetype consumed = 0;
-    int status = Z_OK;
-    char buffer[1 << 16];
-    for (;;) {
-        // zlib counts in 32 bits; feed the input in pieces.
-        if (z.avail_in == 0 && consumed < in.size()) {
-            const qsizetype piece = qMin<qsizetype>(in.size() - consumed, qsizetype(1) << 30);
-            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData() + consumed));
-            z.avail_in = uInt(piece);
-            consumed += piece;
-        }
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        status = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
-        if (status == Z_STREAM_END) {
-            // Concatenated gzip members make one stream, as gzip itself reads them.
-            if (z.avail_in == 0 && consumed == in.size())
-                break;
-            const qsizetype rest = qsizetype(z.avail_in) + (in.size() - consumed);
-            const char* next = reinterpret_cast<const char*>(z.next_in);
-            if (rest < 2 || uchar(next[0]) != 0x1F || uchar(next[1]) != 0x8B)
-                break; // trailing bytes after the last member are ignored, as gzip does
-            inflateReset(&z);
-            continue;
-        }
-        if (status == Z_BUF_ERROR && z.avail_in == 0 && consumed == in.size()) {
-            inflateEnd(&z);
-            throw BuildError(QStringLiteral("%1: compressed data is truncated").arg(path));
-        }
-        if (status != Z_OK && status != Z_BUF_ERROR) {
-            const QString why = z.msg ? QString::fromLatin1(z.msg) : QStringLiteral("error %1").arg(status);
-            inflateEnd(&z);
-            throw BuildError(QStringLiteral("%1: compressed data is corrupt (%2)").arg(path, why));
-        }
-    }
-    inflateEnd(&z);
-    return out;
-}
-
-// Opens an input for reading; only a regular file will do, since a FIFO or a device would make
-// the build wait forever or never end.
-void OpenInput(QFile& file, const QString& path)
-{
-    const RegularFile regular = OpenRegularFile(path);
-    if (regular.fd < 0 && regular.error == 0)
-        throw BuildError(QStringLiteral("%1: cannot open: not a regular file").arg(path));
-    if (regular.fd < 0)
-        throw BuildError(QStringLiteral("%1: cannot open: %2").arg(path, regular.ErrorText()));
-    if (!file.open(regular.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(regular.fd);
-        throw BuildError(QStringLiteral("%1: cannot open: %2").arg(path, file.errorString()));
-    }
+    const QByteArray dir = QFile::encodeName(folder);
+#ifdef O_TMPFILE
+    const int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != ENOENT))
+        return fd;
+#endif
+    // File systems without O_TMPFILE: a named file, unlinked at once.
+    QByteArray name = dir + "/brevdict-XXXXXX";
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0)
+        ::unlink(name.constData());
+    return named;
 }
 
 } // namespace
 
-InputBytes::InputBytes(const QString& path)
-    : path_(path)
-    , file_(path)
+InputBytes::InputBytes(const QString& path, qint64 maxInflated)
+    : InputBytes(std::make_unique<MappedFile>(path), maxInflated)
 {
-    OpenInput(file_, path);
-    // Empty files are read as a stream; a mapping needs bytes.
-    const qint64 size = file_.isSequential() ? 0 : file_.size();
-    if (size > 0 && size <= std::numeric_limits<qsizetype>::max()) {
-        if (uchar* map = file_.map(0, size)) {
-            data_ = reinterpret_cast<const char*>(map);
-            size_ = qsizetype(size);
-            guard_ = std::make_unique<MappingGuard>(data_, size_t(size_));
+}
+
+InputBytes::InputBytes(std::unique_ptr<MappedFile> file, qint64 maxInflated)
+    : path_(file->Path())
+{
+    if (!file->IsGzip()) {
+        file_ = std::move(file);
+        data_ = file_->Bytes().data();
+        size_ = file_->Bytes().size();
+        return;
+    }
+    InputStream input(std::move(file), maxInflated);
+    const QString folder = QDir::tempPath();
+    const auto fail = [&](int error) {
+        throw BuildError(QStringLiteral("%1: cannot inflate into a temporary file in %2: %3")
+                             .arg(path_, QDir::toNativeSeparators(folder), SystemErrorText(error)));
+    };
+    const int fd = UnlinkedTemporaryFile(folder);
+    if (fd < 0)
+        fail(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer { fd };
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    const std::unique_ptr<char[]> buffer(new char[kPiece]);
+    qint64 total = 0;
+    for (;;) {
+        const qsizetype got = input.Read(buffer.get(), kPiece);
+        for (qsizetype done = 0; done < got;) {
+            const ssize_t n = ::write(fd, buffer.get() + done, size_t(got - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                fail(n < 0 ? errno : ENOSPC);
+            done += n;
         }
+        total += got;
+        if (got < kPiece)
+            break;
     }
-    if (!data_) {
-        owned_ = file_.readAll();
-        if (file_.error() != QFileDevice::NoError)
-            throw BuildError(QStringLiteral("%1: cannot read: %2").arg(path, file_.errorString()));
-        data_ = owned_.constData();
-        size_ = owned_.size();
-    }
-    if (IsGzip(Bytes())) {
-        QByteArray inflated;
-        try {
-            inflated = Inflate(Bytes(), path);
-        } catch (const BuildError&) {
-            CheckIntact();
-            throw;
-        }
-        CheckIntact();
-        guard_.reset();
-        file_.close(); // drops the mapping
-        owned_ = std::move(inflated);
-        data_ = owned_.constData();
-        size_ = owned_.size();
-    }
+    input.CheckIntact();
+    if (total == 0)
+        return;
+    if (total > std::numeric_limits<qsizetype>::max())
+        fail(EFBIG);
+    void* map = ::mmap(nullptr, size_t(total), PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED)
+        fail(errno);
+    data_ = static_cast<const char*>(map);
+    size_ = qsizetype(total);
+    inflatedMap_ = true;
+}
+
+InputBytes::~InputBytes()
+{
+    if (inflatedMap_)
+        ::munmap(const_cast<char*>(data_), size_t(size_));
 }
 
 void InputBytes::CheckIntact() const
 {
-    if (guard_ && guard_->Faulted())
-        throw BuildError(QStringLiteral("%1: the file was cut short while it was read").arg(path_));
+    if (file_)
+        file_->CheckIntact();
 }
 
-QByteArray ReadInputFile(const QString& path)
+QByteArray ReadInputFile(const QString& path, qsizetype limit)
 {
-    QFile file;
-    OpenInput(file, path);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw BuildError(QStringLiteral("%1: cannot read: %2").arg(path, file.errorString()));
-    if (IsGzip(bytes))
-        return Inflate(bytes, path);
-    return bytes;
+    InputStream input(path);
+    QByteArray bytes;
+    for (;;) {
+        const qsizetype at = bytes.size();
+        const qsizetype room = qMin<qsizetype>(qsizetype(1) << 16, limit + 1 - at);
+        bytes.resize(at + room);
+        const qsizetype got = input.Read(bytes.data() + at, room);
+        bytes.resize(at + got);
+        if (bytes.size() > limit)
+            throw BuildError(
+                QStringLiteral("%1: larger than %2, more than such a file holds").arg(path, SizeText(limit)));
+        if (got < room)
+            return bytes;
+    }
 }
 
 } // namespace brev

@@ -1,24 +1,28 @@
 #pragma once
 
+#include "InputLimits.h"
+#include "MappedFile.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 #include <QString>
-
-#include "dictionary/MappingGuard.h"
 
 #include <memory>
 
 namespace brev {
 
-// The bytes of an input file, kept for as long as a build needs them: the file mapped into memory
-// when it is stored plain (nothing is copied), its inflated data when it is gzip. Raises
-// BuildError as ReadInputFile does. The mapping reflects the file, so it must not change while
-// the build runs; a build that notices a change stops with an error. A file cut short under the
-// mapping reads as zeros past its new end (no SIGBUS); CheckIntact says whether that happened.
+// The bytes of an input file whole, kept for as long as a build needs them: the file mapped into
+// memory when it is stored plain (nothing is copied); when it is gzip, its data inflated once
+// into an unlinked temporary file in the temporary folder and that mapped, so that they weigh on
+// the page cache rather than on the heap. Raises BuildError naming the file, as InputStream does
+// (the inflated size is limited alike) and when the temporary file cannot be written. A file cut
+// short under the mapping reads as zeros past its new end (no SIGBUS); CheckIntact says whether
+// that happened.
 class InputBytes {
 public:
-    explicit InputBytes(const QString& path);
+    explicit InputBytes(const QString& path, qint64 maxInflated = kMaxInflated);
+    explicit InputBytes(std::unique_ptr<MappedFile> file, qint64 maxInflated = kMaxInflated);
+    ~InputBytes();
     InputBytes(const InputBytes&) = delete;
     InputBytes& operator=(const InputBytes&) = delete;
 
@@ -29,16 +33,15 @@ public:
 
 private:
     QString path_;
-    QFile file_;
-    std::unique_ptr<MappingGuard> guard_; // over the mapping, while there is one
-    QByteArray owned_; // read or inflated when the file is not mapped
+    std::unique_ptr<MappedFile> file_; // while the file is plain
     const char* data_ = nullptr;
     qsizetype size_ = 0;
+    bool inflatedMap_ = false; // data_ maps the temporary file
 };
 
-// The bytes of an input file, inflated through zlib when they are gzip data (.gz, and .dz, which
-// is gzip with a random-access table in its extra field). Raises BuildError naming the file when
-// it cannot be read or its compressed data is corrupt or truncated.
-QByteArray ReadInputFile(const QString& path);
+// The bytes of a small input file in memory, inflated through zlib when they are gzip. Raises
+// BuildError naming the file when it cannot be read, its compressed data is corrupt or truncated,
+// or it holds more than `limit` bytes.
+QByteArray ReadInputFile(const QString& path, qsizetype limit = kMaxArticle);
 
 } // namespace brev

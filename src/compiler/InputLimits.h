@@ -10,4 +10,8 @@ namespace brev {
 inline constexpr qsizetype kMaxHeadwordLine = qsizetype(1) << 20; // 1 MiB
 inline constexpr qsizetype kMaxArticle = qsizetype(64) << 20; // 64 MiB
 
+// The most a compressed input may inflate to: as large as an article file can be (its end offsets
+// are 32-bit), so that a few kilobytes of gzip cannot make a build read without end.
+inline constexpr qint64 kMaxInflated = qint64(4) << 30; // 4 GiB
+
 } // namespace brev

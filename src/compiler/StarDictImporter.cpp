@@ -5,7 +5,10 @@
 #include "HtmlText.h"
 #include "InputFile.h"
 #include "InputLimits.h"
+#include "InputStream.h"
+#include "InputWindow.h"
 #include "LineSplitter.h"
+#include "RandomAccessInput.h"
 #include "Utf8.h"
 
 #include <QFileInfo>
@@ -30,16 +33,54 @@ QString Sibling(const QString& base, std::initializer_list<const char*> extensio
     return {};
 }
 
-// The zero byte that ends the word at `from`: -1 when there is none, -2 when the word would be
-// longer than a headword may be.
-qsizetype NulWithin(QByteArrayView bytes, qsizetype from)
-{
-    const qsizetype window = qMin(bytes.size() - from, kMaxHeadwordLine + 1);
-    const qsizetype nul = bytes.first(from + window).indexOf('\0', from);
-    if (nul < 0 && window < bytes.size() - from)
-        return -2;
-    return nul;
-}
+// The records of a .idx or .syn file, read front to back: a word that a zero byte ends, then
+// `tail` bytes of numbers. A plain file is read where it is mapped, a compressed one inflated as
+// it is read.
+class WordRecords {
+public:
+    enum class Status { Record, End, LongWord, Cut };
+
+    WordRecords(const QString& path, qint64 maxInflated, qsizetype tail)
+        : input_(path, maxInflated)
+        , window_(WindowOf(input_))
+        , tail_(tail)
+    {
+    }
+
+    Status Next()
+    {
+        window_.Skip(skip_);
+        skip_ = 0;
+        if (!window_.Want(1))
+            return Status::End;
+        const qsizetype nul = window_.Find('\0', kMaxHeadwordLine + 1);
+        if (nul < 0)
+            return window_.Want(kMaxHeadwordLine + 2) ? Status::LongWord : Status::Cut;
+        if (!window_.Want(nul + 1 + tail_))
+            return Status::Cut;
+        word_ = window_.Available().first(nul);
+        skip_ = nul + 1 + tail_;
+        return Status::Record;
+    }
+
+    QByteArrayView Word() const { return word_; }
+    // The numbers after the word.
+    const char* Tail() const { return word_.data() + word_.size() + 1; }
+
+private:
+    static InputWindow<char> WindowOf(InputStream& input)
+    {
+        if (!input.Compressed())
+            return InputWindow<char>(input.Plain());
+        return InputWindow<char>([&input](char* out, qsizetype room) { return input.Read(out, room); });
+    }
+
+    InputStream input_;
+    InputWindow<char> window_;
+    qsizetype tail_;
+    qsizetype skip_ = 0;
+    QByteArrayView word_;
+};
 
 struct Word {
     QString word;
@@ -176,39 +217,38 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
     const QString dictPath = Sibling(base, { ".dict", ".dict.dz" }, true);
     const QString synPath = Sibling(base, { ".syn", ".syn.gz", ".syn.dz" }, false);
 
-    const InputBytes idxInput(idxPath);
-    const InputBytes dictInput(dictPath);
-    const QByteArrayView idx = idxInput.Bytes();
-    const QByteArrayView dict = dictInput.Bytes();
+    // The index is read as a stream; the article data is read where each article lies.
+    WordRecords idx(idxPath, builder.MaxInflated(), offsetSize + 4);
+    RandomAccessInput dict(dictPath, builder.MaxInflated());
     std::vector<Word> words;
-    qsizetype at = 0;
-    while (at < idx.size()) {
-        const qsizetype nul = NulWithin(idx, at);
+    for (;;) {
+        const WordRecords::Status status = idx.Next();
+        if (status == WordRecords::Status::End)
+            break;
         const QString where = QStringLiteral("%1: entry %2").arg(idxPath).arg(words.size() + 1);
-        if (nul == -2)
+        if (status == WordRecords::Status::LongWord)
             throw BuildError(QStringLiteral("%1: a word longer than %2 MiB").arg(where).arg(kMaxHeadwordLine >> 20));
-        if (nul < 0 || idx.size() - (nul + 1) < offsetSize + 4)
+        if (status == WordRecords::Status::Cut)
             throw BuildError(QStringLiteral("%1: the index ends inside an entry").arg(where));
         Word w;
-        w.word = Utf8::Decode(idx.sliced(at, nul - at), where);
-        const char* p = idx.data() + nul + 1;
+        w.word = Utf8::Decode(idx.Word(), where);
+        const char* p = idx.Tail();
         w.offset = offsetSize == 8 ? qFromBigEndian<quint64>(p) : qFromBigEndian<quint32>(p);
         w.size = qFromBigEndian<quint32>(p + offsetSize);
-        if (w.offset > quint64(dict.size()) || w.size > quint64(dict.size()) - w.offset)
+        if (w.offset > quint64(dict.Size()) || w.size > quint64(dict.Size()) - w.offset)
             throw BuildError(
                 QStringLiteral("%1 (%2): its article lies past the end of %3").arg(where, w.word, dictPath));
         if (w.size > quint64(kMaxArticle))
             throw BuildError(
                 QStringLiteral("%1 (%2): an article longer than %3 MiB").arg(where, w.word).arg(kMaxArticle >> 20));
         words.push_back(std::move(w));
-        at = nul + 1 + offsetSize + 4;
     }
 
     const int idxSource = builder.AddSource(idxPath, DictionaryBuilder::Unit::Card);
     const auto read = [&](size_t i) {
         const Word& w = words[i];
         const QString where = builder.Where(idxSource, qint64(i) + 1);
-        return DataReader(dict.sliced(qsizetype(w.offset), w.size), types, where).Read(w.word);
+        return DataReader(dict.Read(qint64(w.offset), qsizetype(w.size)), types, where).Read(w.word);
     };
     for (size_t i = 0; i < words.size(); ++i) {
         const SpelledArticle article = read(i);
@@ -216,22 +256,22 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
     }
 
     if (!synPath.isEmpty()) {
-        const InputBytes synInput(synPath);
-        const QByteArrayView syn = synInput.Bytes();
+        WordRecords syn(synPath, builder.MaxInflated(), 4);
         const int synSource = builder.AddSource(synPath, DictionaryBuilder::Unit::Card);
-        qsizetype s = 0;
         qint64 number = 0;
-        while (s < syn.size()) {
+        for (;;) {
+            const WordRecords::Status status = syn.Next();
+            if (status == WordRecords::Status::End)
+                break;
             ++number;
-            const qsizetype nul = NulWithin(syn, s);
             const QString where = builder.Where(synSource, number);
-            if (nul == -2)
+            if (status == WordRecords::Status::LongWord)
                 throw BuildError(
                     QStringLiteral("%1: a word longer than %2 MiB").arg(where).arg(kMaxHeadwordLine >> 20));
-            if (nul < 0 || syn.size() - (nul + 1) < 4)
+            if (status == WordRecords::Status::Cut)
                 throw BuildError(QStringLiteral("%1: the synonym file ends inside an entry").arg(where));
-            const QString word = Utf8::Decode(syn.sliced(s, nul - s), where);
-            const quint32 target = qFromBigEndian<quint32>(syn.data() + nul + 1);
+            const QString word = Utf8::Decode(syn.Word(), where);
+            const quint32 target = qFromBigEndian<quint32>(syn.Tail());
             if (target >= words.size())
                 throw BuildError(
                     QStringLiteral("%1 (%2): points to entry %3 of %4").arg(where, word).arg(target).arg(words.size()));
@@ -241,9 +281,9 @@ QString ImportStarDict(const QString& ifoPath, DictionaryBuilder& builder)
                 article.spelledByText ? QStringLiteral("<br>") + EscapeHtml(article.headword) + article.body
                                       : article.body,
                 synSource, number);
-            s = nul + 5;
         }
     }
+    dict.Finish();
     return keys.value(QStringLiteral("bookname"));
 }
 

@@ -4,6 +4,7 @@
 #include "DictionaryBuilder.h"
 #include "InputFile.h"
 #include "InputLimits.h"
+#include "InputStream.h"
 #include "LineSplitter.h"
 #include "Utf8.h"
 
@@ -14,6 +15,8 @@
 namespace brev {
 
 namespace {
+
+constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
 
 // Whether the line is only white space as QChar::isSpace sees it. Bytes that are not UTF-8 count
 // as text: the line is then looked at, and the error found.
@@ -46,48 +49,99 @@ qsizetype CountLineBreaks(QByteArrayView bytes)
     return count;
 }
 
+// One line's card: the headword and the body as offsets into the line, trimmed as TrimControl
+// trims (bytes up to U+0020 are never part of a longer sequence). Raises BuildError for a line
+// that is no card.
+struct Card {
+    qsizetype headStart;
+    qsizetype headEnd;
+    qsizetype bodyStart;
+};
+
+Card CardOf(const LineSplitter<char>& lines, DictionaryBuilder& builder, int source)
+{
+    const QByteArrayView line = lines.Line();
+    if (lines.TooLong())
+        throw BuildError(QStringLiteral("%1: a line longer than %2 MiB")
+                             .arg(builder.Where(source, lines.Number()))
+                             .arg(kMaxArticle >> 20));
+    const qsizetype tab = line.indexOf('\t');
+    if (tab < 0)
+        throw BuildError(
+            QStringLiteral("%1: no tab between headword and article").arg(builder.Where(source, lines.Number())));
+    if (tab > kMaxHeadwordLine)
+        throw BuildError(QStringLiteral("%1: a headword longer than %2 MiB")
+                             .arg(builder.Where(source, lines.Number()))
+                             .arg(kMaxHeadwordLine >> 20));
+    const auto* text = reinterpret_cast<const uchar*>(line.data());
+    Card card { 0, tab, tab + 1 };
+    while (card.headStart < card.headEnd && text[card.headStart] <= 0x20)
+        ++card.headStart;
+    while (card.headEnd > card.headStart && text[card.headEnd - 1] <= 0x20)
+        --card.headEnd;
+    return card;
+}
+
+// A compressed file, read as a stream: each card's line is copied into the builder, where it
+// waits for the write as the lines of a plain file wait in the file itself.
+void ImportTsvStream(InputStream& input, DictionaryBuilder& builder, int source)
+{
+    char mark[3];
+    if (input.Read(mark, 3) != 3 || QByteArrayView(mark, 3) != kByteOrderMark)
+        input.Rewind();
+    LineSplitter<char> lines([&](char* out, qsizetype room) { return input.Read(out, room); }, kMaxArticle);
+    while (lines.Next()) {
+        if (!lines.TooLong() && IsBlank(lines.Line()))
+            continue;
+        const Card card = CardOf(lines, builder, source);
+        const QByteArrayView line = lines.Line();
+        const auto [block, at] = builder.KeepUtf8(line, input.Path());
+        builder.AddEscapedUtf8(block, at + card.headStart, card.headEnd - card.headStart, at + card.bodyStart,
+            line.size() - card.bodyStart, source, lines.Number());
+    }
+}
+
 } // namespace
 
 void ImportTsv(const QString& path, DictionaryBuilder& builder)
 {
     const int source = builder.AddSource(path, DictionaryBuilder::Unit::Line);
+    auto file = std::make_unique<MappedFile>(path);
+    if (file->IsGzip()) {
+        InputStream input(std::move(file), builder.MaxInflated());
+        try {
+            ImportTsvStream(input, builder, source);
+        } catch (const BuildError&) {
+            // As below; a stream that broke is named as it is.
+            input.CheckIntact();
+            if (input.Failed())
+                throw;
+            input.Rewind();
+            char mark[3];
+            if (input.Read(mark, 3) != 3 || QByteArrayView(mark, 3) != kByteOrderMark)
+                input.Rewind();
+            const qint64 line = FirstBadUtf8Line(input);
+            if (line >= 0)
+                throw BuildError(QStringLiteral("%1:%2: not valid UTF-8").arg(path).arg(line));
+            throw;
+        }
+        return;
+    }
     // The articles stay in the input's bytes, which are decoded once, as the article file is
     // written.
-    const int block = builder.AdoptUtf8(std::make_unique<InputBytes>(path));
+    const int block = builder.AdoptUtf8(std::make_unique<InputBytes>(std::move(file)));
     QByteArrayView all = builder.AdoptedBytes(block);
-    const qsizetype mark = all.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    const auto* text = reinterpret_cast<const uchar*>(all.data());
+    const qsizetype mark = all.startsWith(kByteOrderMark) ? 3 : 0;
     builder.Reserve(CountLineBreaks(all) + 1);
     LineSplitter<char> lines(all.sliced(mark), kMaxArticle);
     try {
         while (lines.Next()) {
-            const QByteArrayView line = lines.Line();
-            if (lines.TooLong())
-                throw BuildError(QStringLiteral("%1: a line longer than %2 MiB")
-                                     .arg(builder.Where(source, lines.Number()))
-                                     .arg(kMaxArticle >> 20));
-            if (IsBlank(line))
+            if (!lines.TooLong() && IsBlank(lines.Line()))
                 continue;
-            const qsizetype lineStart = mark + lines.Offset();
-            const qsizetype lineEnd = lineStart + line.size();
-            const qsizetype tab = line.indexOf('\t');
-            if (tab < 0)
-                throw BuildError(QStringLiteral("%1: no tab between headword and article")
-                                     .arg(builder.Where(source, lines.Number())));
-            if (tab > kMaxHeadwordLine)
-                throw BuildError(QStringLiteral("%1: a headword longer than %2 MiB")
-                                     .arg(builder.Where(source, lines.Number()))
-                                     .arg(kMaxHeadwordLine >> 20));
-            // Trimmed as TrimControl trims: bytes up to U+0020 are never part of a longer sequence.
-            qsizetype headStart = lineStart;
-            qsizetype headEnd = lineStart + tab;
-            while (headStart < headEnd && text[headStart] <= 0x20)
-                ++headStart;
-            while (headEnd > headStart && text[headEnd - 1] <= 0x20)
-                --headEnd;
-            const qsizetype bodyStart = lineStart + tab + 1;
-            builder.AddEscapedUtf8(
-                block, headStart, headEnd - headStart, bodyStart, lineEnd - bodyStart, source, lines.Number());
+            const Card card = CardOf(lines, builder, source);
+            const qsizetype lineStart = mark + qsizetype(lines.Offset());
+            builder.AddEscapedUtf8(block, lineStart + card.headStart, card.headEnd - card.headStart,
+                lineStart + card.bodyStart, lines.Line().size() - card.bodyStart, source, lines.Number());
         }
     } catch (const BuildError&) {
         // Zeros in place of a file cut short make any error; name the cause instead.

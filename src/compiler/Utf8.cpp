@@ -111,6 +111,20 @@ qsizetype FirstBad(QByteArrayView bytes)
     return -1;
 }
 
+qsizetype CompletePrefix(QByteArrayView bytes)
+{
+    for (qsizetype back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const uchar b = uchar(bytes[bytes.size() - back]);
+        if (b < 0x80)
+            break;
+        if (b >= 0xC0) {
+            const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            return length > back ? bytes.size() - back : bytes.size();
+        }
+    }
+    return bytes.size();
+}
+
 void Check(QByteArrayView bytes, const QString& path, qint64 firstLine)
 {
     const qsizetype bad = FirstBad(bytes);

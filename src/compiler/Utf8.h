@@ -15,6 +15,10 @@ int Next(const uchar*& p, const uchar* end);
 // Where the first invalid sequence starts, or -1 when there is none.
 qsizetype FirstBad(QByteArrayView bytes);
 
+// How much of the bytes ends between sequences: all but a sequence that the end cuts short (at
+// most three bytes), for text read in pieces.
+qsizetype CompletePrefix(QByteArrayView bytes);
+
 // Raises BuildError "PATH:LINE: not valid UTF-8" for the line of the first invalid sequence.
 void Check(QByteArrayView bytes, const QString& path, qint64 firstLine = 1);
 

@@ -13,6 +13,10 @@ namespace brev::test {
 
 // gzip framing around the bytes, as gzip and dictzip write it.
 QByteArray Gzip(const QByteArray& bytes);
+// The bytes as dictzip writes them: chunks of `chunkLength` bytes, each compressed on its own
+// (at `level`, 0 for stored blocks), their sizes in the header's "RA" field, and the deflate data
+// ended by a few bytes after the last chunk, outside the table, as dictzip ends it.
+QByteArray Dictzip(const QByteArray& bytes, int chunkLength = 58315, int level = 9);
 
 void WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);

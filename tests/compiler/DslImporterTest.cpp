@@ -209,26 +209,31 @@ struct BadDsl {
     const char* name;
     const char* text;
     const char* message;
+    const char* mark = "\xEF\xBB\xBF";
 };
 
 class DslErrors : public ::testing::TestWithParam<BadDsl> { };
 
+// Plain and compressed alike.
 TEST_P(DslErrors, NameTheFileAndLine)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bad.dsl"));
-    const QByteArray text
-        = GetParam().text ? QByteArray(GetParam().text) : "a\n\tb\n" + QByteArray((1 << 20) + 1, 'x') + "\n\tc\n";
-    test::WriteBytes(path, QByteArray("\xEF\xBB\xBF") + text);
-    DictionaryBuilder builder;
-    BuildOptions strict;
-    strict.strict = true;
-    builder.SetOptions(strict);
-    try {
-        ImportDsl(path, builder);
-        FAIL() << "accepted";
-    } catch (const BuildError& e) {
-        EXPECT_TRUE(e.Message().startsWith(path + QString::fromUtf8(GetParam().message))) << e.Message().toStdString();
+    for (const bool compressed : { false, true }) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(compressed ? QStringLiteral("bad.dsl.dz") : QStringLiteral("bad.dsl"));
+        const QByteArray text = QByteArray(GetParam().mark)
+            + (GetParam().text ? QByteArray(GetParam().text) : "a\n\tb\n" + QByteArray((1 << 20) + 1, 'x') + "\n\tc\n");
+        test::WriteBytes(path, compressed ? test::Gzip(text) : text);
+        DictionaryBuilder builder;
+        BuildOptions strict;
+        strict.strict = true;
+        builder.SetOptions(strict);
+        try {
+            ImportDsl(path, builder);
+            ADD_FAILURE() << "accepted";
+        } catch (const BuildError& e) {
+            EXPECT_TRUE(e.Message().startsWith(path + QString::fromUtf8(GetParam().message)))
+                << e.Message().toStdString();
+        }
     }
 }
 
@@ -238,7 +243,9 @@ INSTANTIATE_TEST_SUITE_P(Dsl, DslErrors,
         BadDsl { "OpenComment", "слово\n\t{{ без конца\n", ":2: {{ comment is not closed" },
         BadDsl { "BadUtf8", "слово\n\t\xFF\n", ":2: not valid UTF-8" },
         BadDsl { "LongHeadwordLine", nullptr, ":3: a headword line longer than 1 MiB" },
-        BadDsl { "BadHeadword", "а\n\tб\nx\xE2\x80\xB0y\n\tz\n", ":3: headword \"x\u2030y\" contains U+2030" }),
+        BadDsl { "BadHeadword", "а\n\tб\nx\xE2\x80\xB0y\n\tz\n", ":3: headword \"x\u2030y\" contains U+2030" },
+        BadDsl {
+            "OddUtf16", "a\0\n\0\t\0b\0\n", ": UTF-16 text with an odd number of bytes (truncated?)", "\xFF\xFE" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

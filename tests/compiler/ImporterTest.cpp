@@ -5,6 +5,7 @@
 #include "compiler/DslImporter.h"
 #include "compiler/HtmlText.h"
 #include "compiler/InputFile.h"
+#include "compiler/InputStream.h"
 #include "compiler/StarDictImporter.h"
 #include "compiler/TsvImporter.h"
 
@@ -58,29 +59,33 @@ TEST(Tsv, CardsComeBackWithTheirEscapes)
     EXPECT_EQ(built.CheckProblems(), QString());
 }
 
+// Plain and compressed alike.
 TEST(Tsv, ErrorsNameTheLine)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("in.tsv"));
-    const auto run = [&](const QByteArray& bytes) {
-        test::WriteBytes(path, bytes);
-        return BuildErrorOf([&] {
+    for (const bool compressed : { false, true }) {
+        SCOPED_TRACE(compressed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.tsv"));
+        const auto run = [&](const QByteArray& bytes) {
+            test::WriteBytes(path, compressed ? test::Gzip(bytes) : bytes);
+            return BuildErrorOf([&] {
+                DictionaryBuilder builder;
+                BuildOptions strict;
+                strict.strict = true;
+                builder.SetOptions(strict);
+                ImportTsv(path, builder);
+            });
+        };
+        EXPECT_EQ(run("a\tb\n\nno tab here\n"), path + QStringLiteral(":3: no tab between headword and article"));
+        EXPECT_EQ(run("a\tb\nc\t\xC3\n"), path + QStringLiteral(":2: not valid UTF-8"));
+        EXPECT_TRUE(run("a\tb\n\tno headword\n").startsWith(path + QStringLiteral(":2: empty headword")));
+        EXPECT_TRUE(run("a\tb\nx\x01y\tz\n").startsWith(path + QStringLiteral(":2: headword")));
+        EXPECT_TRUE(run("a\tb\nx\tz\\0\n").contains(QStringLiteral("<no error>")));
+        EXPECT_TRUE(BuildErrorOf([&] {
             DictionaryBuilder builder;
-            BuildOptions strict;
-            strict.strict = true;
-            builder.SetOptions(strict);
-            ImportTsv(path, builder);
-        });
-    };
-    EXPECT_EQ(run("a\tb\n\nno tab here\n"), path + QStringLiteral(":3: no tab between headword and article"));
-    EXPECT_EQ(run("a\tb\nc\t\xC3\n"), path + QStringLiteral(":2: not valid UTF-8"));
-    EXPECT_TRUE(run("a\tb\n\tno headword\n").startsWith(path + QStringLiteral(":2: empty headword")));
-    EXPECT_TRUE(run("a\tb\nx\x01y\tz\n").startsWith(path + QStringLiteral(":2: headword")));
-    EXPECT_TRUE(run("a\tb\nx\tz\\0\n").contains(QStringLiteral("<no error>")));
-    EXPECT_TRUE(BuildErrorOf([&] {
-        DictionaryBuilder builder;
-        ImportTsv(dir.filePath(QStringLiteral("missing.tsv")), builder);
-    }).startsWith(dir.filePath(QStringLiteral("missing.tsv")) + QStringLiteral(": cannot open")));
+            ImportTsv(dir.filePath(QStringLiteral("missing.tsv")), builder);
+        }).startsWith(dir.filePath(QStringLiteral("missing.tsv")) + QStringLiteral(": cannot open")));
+    }
 }
 
 // The articles are decoded from the input's bytes only when they are written: every kind of
@@ -121,28 +126,34 @@ TEST(Tsv, ArticlesOfEveryKindOfTextComeBack)
 
 TEST(Tsv, TextThatIsNotUtf8IsNamedBeforeOtherFaults)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("in.tsv"));
-    const auto run = [&](const QByteArray& bytes) {
-        test::WriteBytes(path, bytes);
-        return BuildErrorOf([&] {
-            DictionaryBuilder builder;
-            BuildOptions strict;
-            strict.strict = true;
-            builder.SetOptions(strict);
-            ImportTsv(path, builder);
-        });
-    };
-    // The whole file is judged as UTF-8 before its lines are.
-    EXPECT_EQ(run("no tab\na\t\xC3\n"), path + QStringLiteral(":2: not valid UTF-8"));
-    EXPECT_EQ(run("\tb\nc\td\n\n\xFF\tb\n"), path + QStringLiteral(":4: not valid UTF-8"));
-    // An overlong space or a cut sequence is no blank line.
-    EXPECT_EQ(run("a\tb\n\xE0\x80\xA0\n"), path + QStringLiteral(":2: not valid UTF-8"));
-    EXPECT_EQ(run("a\tb\n\xC2 \n"), path + QStringLiteral(":2: not valid UTF-8"));
-    EXPECT_EQ(run("a\tb\n \xE3\x80\n"), path + QStringLiteral(":2: not valid UTF-8"));
-    EXPECT_EQ(run("a\tb\n\xED\xA0\x80\tsurrogate\n"), path + QStringLiteral(":2: not valid UTF-8"));
-    EXPECT_TRUE(run(QByteArray("a\tb\nc\tzero \0 byte\n", 18))
-                    .startsWith(path + QStringLiteral(":2: the article of \"c\" contains U+0000")));
+    for (const bool compressed : { false, true }) {
+        SCOPED_TRACE(compressed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.tsv"));
+        const auto run = [&](const QByteArray& bytes) {
+            test::WriteBytes(path, compressed ? test::Gzip(bytes) : bytes);
+            return BuildErrorOf([&] {
+                DictionaryBuilder builder;
+                BuildOptions strict;
+                strict.strict = true;
+                builder.SetOptions(strict);
+                ImportTsv(path, builder);
+            });
+        };
+        // The whole file is judged as UTF-8 before its lines are.
+        EXPECT_EQ(run("no tab\na\t\xC3\n"), path + QStringLiteral(":2: not valid UTF-8"));
+        EXPECT_EQ(run("\tb\nc\td\n\n\xFF\tb\n"), path + QStringLiteral(":4: not valid UTF-8"));
+        // An overlong space or a cut sequence is no blank line.
+        EXPECT_EQ(run("a\tb\n\xE0\x80\xA0\n"), path + QStringLiteral(":2: not valid UTF-8"));
+        EXPECT_EQ(run("a\tb\n\xC2 \n"), path + QStringLiteral(":2: not valid UTF-8"));
+        EXPECT_EQ(run("a\tb\n \xE3\x80\n"), path + QStringLiteral(":2: not valid UTF-8"));
+        EXPECT_EQ(run("a\tb\n\xED\xA0\x80\tsurrogate\n"), path + QStringLiteral(":2: not valid UTF-8"));
+        EXPECT_TRUE(run(QByteArray("a\tb\nc\tzero \0 byte\n", 18))
+                        .startsWith(path + QStringLiteral(":2: the article of \"c\" contains U+0000")));
+        // Far past the first fault, behind a mark.
+        EXPECT_EQ(run("\xEF\xBB\xBFno tab\n" + QByteArray(3 << 20, 'a').replace("aaaa", "a\tb\n") + "\xC3\n"),
+            path + QStringLiteral(":%1: not valid UTF-8").arg(2 + (3 << 20) / 4));
+    }
 }
 
 TEST(Tsv, CompressedInputAndAnEmptyFile)
@@ -259,31 +270,69 @@ TEST(InputLimits, OverlongLinesAreRefusedNamingTheLine)
 
 // Compressed input
 
+// Every reader of compressed input: a small file read whole, a stream, and the bytes of a large
+// one inflated into a temporary file.
 TEST(InputFile, GzipIsInflatedAndDamageIsNamed)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.dict.dz"));
     QByteArray text;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 200000; ++i)
         text += "line " + QByteArray::number(i) + "\n";
     const QByteArray packed = test::Gzip(text);
-    test::WriteBytes(path, packed);
-    EXPECT_EQ(ReadInputFile(path), text);
+    struct Reader {
+        const char* name;
+        std::function<QByteArray(qint64 limit)> read;
+        const char* pastTheLimit;
+    };
+    const char* inflatesPast = ": compressed data inflates to more than %1 bytes, the limit for one input";
+    const Reader readers[] = {
+        { "whole", [&](qint64 limit) { return ReadInputFile(path, qsizetype(limit)); },
+            ": larger than %1 bytes, more than such a file holds" },
+        { "stream",
+            [&](qint64 limit) {
+                InputStream input(path, limit);
+                QByteArray all;
+                char piece[10000];
+                qsizetype got;
+                do {
+                    got = input.Read(piece, sizeof piece);
+                    all.append(piece, got);
+                } while (got == sizeof piece);
+                // Again from the start, as the readers that look twice do.
+                input.Rewind();
+                EXPECT_EQ(input.Read(piece, 5), 5);
+                EXPECT_EQ(QByteArrayView(piece, 5), QByteArrayView("line "));
+                return all;
+            },
+            inflatesPast },
+        { "mapped", [&](qint64 limit) { return InputBytes(path, limit).Bytes().toByteArray(); }, inflatesPast },
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        const auto read = [&](qint64 limit = qint64(1) << 30) { return reader.read(limit); };
+        test::WriteBytes(path, packed);
+        EXPECT_EQ(read(), text);
 
-    test::WriteBytes(path, packed + test::Gzip("more")); // members one after another
-    EXPECT_EQ(ReadInputFile(path), text + "more");
+        // Members one after another; bytes after the last are ignored.
+        test::WriteBytes(path, packed + test::Gzip("more") + "trailing bytes");
+        EXPECT_EQ(read(), text + "more");
+        // Up to the limit, and not a byte past it.
+        EXPECT_EQ(read(text.size() + 4), text + "more");
+        EXPECT_EQ(BuildErrorOf([&] { read(text.size() + 3); }),
+            path + QString::fromLatin1(reader.pastTheLimit).arg(text.size() + 3));
 
-    test::WriteBytes(path, packed.first(packed.size() / 2));
-    EXPECT_EQ(BuildErrorOf([&] { ReadInputFile(path); }), path + QStringLiteral(": compressed data is truncated"));
-    test::WriteBytes(path, packed.first(12));
-    EXPECT_EQ(BuildErrorOf([&] { ReadInputFile(path); }), path + QStringLiteral(": compressed data is truncated"));
+        test::WriteBytes(path, packed.first(packed.size() / 2));
+        EXPECT_EQ(BuildErrorOf([&] { read(); }), path + QStringLiteral(": compressed data is truncated"));
+        test::WriteBytes(path, packed.first(12));
+        EXPECT_EQ(BuildErrorOf([&] { read(); }), path + QStringLiteral(": compressed data is truncated"));
 
-    QByteArray corrupt = packed;
-    for (qsizetype i = 20; i < 60; ++i)
-        corrupt[i] = char(0xFF);
-    test::WriteBytes(path, corrupt);
-    EXPECT_TRUE(
-        BuildErrorOf([&] { ReadInputFile(path); }).startsWith(path + QStringLiteral(": compressed data is corrupt")));
+        QByteArray corrupt = packed;
+        for (qsizetype i = 20; i < 60; ++i)
+            corrupt[i] = char(0xFF);
+        test::WriteBytes(path, corrupt);
+        EXPECT_TRUE(BuildErrorOf([&] { read(); }).startsWith(path + QStringLiteral(": compressed data is corrupt")));
+    }
 }
 
 // StarDict
