@@ -138,6 +138,7 @@ private:
     QString heads_;
     static constexpr qsizetype kTypicalHeadword = 16;
     // The articles that Add copies, as UTF-8, in chunks that never move once filled.
+    static constexpr qsizetype kFirstOwnedChunk = qsizetype(64) << 10;
     static constexpr qsizetype kOwnedChunk = qsizetype(64) << 20;
     std::vector<QByteArray> owned_;
     QString scratch_;
