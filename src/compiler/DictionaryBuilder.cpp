@@ -412,10 +412,10 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
     qint64 position = ArticleFileHeaderBytes;
     LetterIndex index = LetterIndex::Empty();
     // The entries are written in an order that has nothing to do with where their records and
-    // text lie, so nearly every read of them misses the caches and the TLB, and here a prefetch
-    // waits for its address like a load does. So the records, headwords and text of a batch of
-    // entries are fetched first, in short loops where the processor waits for many misses at once;
-    // the entries are then written from the cache.
+    // text lie, so nearly every read of them misses the caches and the TLB, and a prefetch can wait
+    // for its address like a load does. So the records and text of a batch of entries are fetched
+    // first, in short loops where the processor waits for many misses at once; the entries are
+    // then written from the cache.
     constexpr size_t kBatch = 64;
     constexpr qsizetype kFetchedText = 4 * 64; // the rest of a longer text is read in sequence
     std::array<Item, kBatch> batch;

@@ -105,6 +105,7 @@ public:
     static LetterIndex ComputeLetterIndex(const std::vector<QString>& headwords);
 
 private:
+    // One cache line, so that fetching an entry in the write's sorted order costs one miss.
     struct alignas(64) Item {
         qint64 head; // in heads_
         qint64 article; // the article's first byte in owned_, or the headword's first byte in utf8_[block]
