@@ -122,29 +122,33 @@ private:
 // UTF-16LE text on its way to a file, written a large piece at a time.
 class UnitBuffer {
 public:
+    // The buffer is left uninitialised: a small dictionary touches only the start of it, and a
+    // large one writes every unit before it is read.
     explicit UnitBuffer(PendingFile& file)
         : file_(file)
-        , data_(kCapacity)
+        , data_(std::make_unique_for_overwrite<char16_t[]>(size_t(kCapacity)))
     {
     }
 
     // Room for `units` more code units; Commit says how far they were used.
     char16_t* Room(qsizetype units)
     {
-        if (used_ + units > qsizetype(data_.size())) {
+        if (used_ + units > capacity_) {
             Flush();
-            if (units > qsizetype(data_.size()))
-                data_.resize(size_t(units));
+            if (units > capacity_) {
+                capacity_ = units;
+                data_ = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity_));
+            }
         }
-        return data_.data() + used_;
+        return data_.get() + used_;
     }
-    void Commit(char16_t* end) { used_ = end - data_.data(); }
+    void Commit(char16_t* end) { used_ = end - data_.get(); }
 
     void Flush()
     {
         if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
-            qToLittleEndian<quint16>(data_.data(), used_, data_.data());
-        file_.Write(reinterpret_cast<const char*>(data_.data()), qint64(used_) * 2);
+            qToLittleEndian<quint16>(data_.get(), used_, data_.get());
+        file_.Write(reinterpret_cast<const char*>(data_.get()), qint64(used_) * 2);
         written_ += qint64(used_) * 2;
         used_ = 0;
     }
@@ -153,7 +157,8 @@ public:
 private:
     static constexpr qsizetype kCapacity = qsizetype(1) << 20;
     PendingFile& file_;
-    std::vector<char16_t> data_;
+    std::unique_ptr<char16_t[]> data_;
+    qsizetype capacity_ = kCapacity;
     qsizetype used_ = 0;
     qint64 written_ = 0;
 };
@@ -210,8 +215,10 @@ bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     const qsizetype most = encoder.requiredSpace(article.size());
     if (owned_.empty() || owned_.back().capacity() - owned_.back().size() < most) {
+        // Each chunk twice the one before, up to kOwnedChunk: a small dictionary reserves little.
+        const qsizetype size = owned_.empty() ? kFirstOwnedChunk : qMin(owned_.back().capacity() * 2, kOwnedChunk);
         owned_.emplace_back();
-        owned_.back().reserve(qMax(kOwnedChunk, most));
+        owned_.back().reserve(qMax(size, most));
     }
     QByteArray& chunk = owned_.back();
     const qsizetype start = chunk.size();
@@ -428,10 +435,10 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
     qint64 position = ArticleFileHeaderBytes;
     LetterIndex index = LetterIndex::Empty();
     // The entries are written in an order that has nothing to do with where their records and
-    // text lie, so nearly every read of them misses the caches and the TLB, and here a prefetch
-    // waits for its address like a load does. So the records, headwords and text of a batch of
-    // entries are fetched first, in short loops where the processor waits for many misses at once;
-    // the entries are then written from the cache.
+    // text lie, so nearly every read of them misses the caches and the TLB, and a prefetch can wait
+    // for its address like a load does. So the records and text of a batch of entries are fetched
+    // first, in short loops where the processor waits for many misses at once; the entries are
+    // then written from the cache.
     constexpr size_t kBatch = 64;
     constexpr qsizetype kFetchedText = 4 * 64; // the rest of a longer text is read in sequence
     std::array<Item, kBatch> batch;

@@ -114,6 +114,7 @@ public:
     static LetterIndex ComputeLetterIndex(const std::vector<QString>& headwords);
 
 private:
+    // One cache line, so that fetching an entry in the write's sorted order costs one miss.
     struct alignas(64) Item {
         qint64 head; // in heads_
         qint64 article; // the article's first byte in owned_, or the headword's first byte in utf8_[block]
@@ -147,6 +148,7 @@ private:
     QString heads_;
     static constexpr qsizetype kTypicalHeadword = 16;
     // The articles that Add copies, as UTF-8, in chunks that never move once filled.
+    static constexpr qsizetype kFirstOwnedChunk = qsizetype(64) << 10;
     static constexpr qsizetype kOwnedChunk = qsizetype(64) << 20;
     std::vector<QByteArray> owned_;
     QString scratch_;
