@@ -1,19 +1,11 @@
 #include "StringList.h"
 
-#include "RegularFile.h"
-
 #include "Exceptions.h"
+#include "MappedFile.h"
 #include "TextCodec.h"
 
-#include <QFile>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -71,58 +63,19 @@ bool IsLineEnd(char16_t c)
 
 } // namespace
 
-// A read-only private mapping of a whole file; the lines point into it for the list's life.
-struct StringList::Mapping {
-    void* base = MAP_FAILED;
-    size_t size = 0;
-    const char16_t* units = nullptr;
-
-    Mapping() = default;
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
-    ~Mapping()
-    {
-        if (base != MAP_FAILED)
-            ::munmap(base, size);
-    }
-};
-
 void StringList::LoadFromFile(const QString& path)
 {
-    // Only a regular file: a FIFO or a device in its place would block or never end.
-    const RegularFile file = OpenRegularFile(path);
-    if (file.fd < 0)
-        throw EFOpenError::ForPath(path, file.ErrorText());
-    auto mapping = std::make_shared<Mapping>();
-    if (file.size > 0) {
-        // Populated at once: every page is about to be read.
-        void* base = ::mmap(nullptr, size_t(file.size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
-        if (base != MAP_FAILED) {
-            mapping->base = base;
-            mapping->size = size_t(file.size);
-        }
-    }
-    ::close(file.fd);
-    if (mapping->base == MAP_FAILED) {
-        // Empty, or a mapping refused: read it as a stream.
-        SetText(DecodeText(ReadWholeFile(path)));
-        return;
-    }
-
-    const auto* bytes = static_cast<const unsigned char*>(mapping->base);
-    const size_t size = mapping->size;
+    auto file = std::make_shared<const MappedFile>(path);
+    const QByteArrayView bytes = file->Bytes();
     // UTF-16LE with a whole number of code units is this machine's own text: no decoding, no copy.
     // An odd last byte decodes to U+FFFD, so that rare file takes the decoder's way.
-    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && size >= 2 && size % 2 == 0 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        const char16_t* units = reinterpret_cast<const char16_t*>(bytes + 2);
-        qsizetype count = qsizetype(size - 2) / 2;
-        mapping->units = units;
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && file->Mapped() && bytes.size() % 2 == 0 && bytes.startsWith(Utf16LeMark)) {
         text_.clear();
-        mapping_ = std::move(mapping);
-        Split(mapping_->units, count);
+        mapping_ = std::move(file);
+        Split(Units(), (bytes.size() - Utf16LeMark.size()) / 2);
         return;
     }
-    SetText(DecodeText(QByteArrayView(bytes, qsizetype(size))));
+    SetText(DecodeText(bytes));
 }
 
 void StringList::SetText(QString text)
@@ -142,7 +95,8 @@ void StringList::Clear()
 
 const char16_t* StringList::Units() const
 {
-    return mapping_ ? mapping_->units : reinterpret_cast<const char16_t*>(text_.utf16());
+    return mapping_ ? reinterpret_cast<const char16_t*>(mapping_->Bytes().data() + Utf16LeMark.size())
+                    : reinterpret_cast<const char16_t*>(text_.utf16());
 }
 
 void StringList::Split(const char16_t* units, qsizetype size)

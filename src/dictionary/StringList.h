@@ -10,6 +10,8 @@
 
 namespace brev {
 
+class MappedFile;
+
 // A list of text lines with name/value access, as the word list and the history use it.
 //
 // The text is kept whole and the lines are views into it, so a word list of a million lines
@@ -48,7 +50,6 @@ private:
         quint32 length;
     };
     static constexpr quint32 kNoName = 0xFFFFFFFF;
-    struct Mapping;
 
     const char16_t* Units() const;
     // Raises EStringListError outside 0 .. Count() - 1.
@@ -61,7 +62,8 @@ private:
 
     QChar separator_ = u'=';
     QString text_;
-    std::shared_ptr<const Mapping> mapping_;
+    // The UTF-16LE file whose units the lines are, when they are not text_'s.
+    std::shared_ptr<const MappedFile> mapping_;
     // Where each line starts, then where the text after the last line starts (its end, or its
     // U+0000): a line runs to the next start, less its line end.
     std::vector<quint32> starts_;
