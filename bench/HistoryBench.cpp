@@ -1,9 +1,13 @@
-// A long history through the viewer's search box: loading the file into the drop-down, reading
-// it back and saving it, each against reading the same file as plain lines. Prints ratios.
+// A long history through the viewer's search box: loading the file into the drop-down, opening
+// it, one addition and saving it, each against reading the same file as plain lines, for a file
+// in Windows-1251 (as the viewer writes it) and one in UTF-8 with its mark. Lines are Russian,
+// about 100 bytes in UTF-8. Prints CPU time of this thread (the machine may be shared) and wall
+// time, and the ratios of CPU times.
 #include "ui/History.h"
 #include "ui/SearchBox.h"
 
 #include "dictionary/StringList.h"
+#include "dictionary/TextCodec.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,47 +15,97 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+double ThreadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Cost {
+    double cpu;
+    double wall;
+};
+
+Cost Measure(const std::function<void()>& step)
+{
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = ThreadCpuMs();
+    step();
+    return { ThreadCpuMs() - cpu, double(wall.nsecsElapsed()) / 1e6 };
+}
+
+QByteArray HistoryText(int lines, bool utf8)
+{
+    QString text;
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("слово номер %1 из длинной истории поисков читателя\r\n").arg(i);
+    return utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : brev::EncodeWindows1251(text);
+}
+
+void Run(int lines, bool utf8, const QString& path)
+{
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(HistoryText(lines, utf8));
+    }
+    const qint64 bytes = QFileInfo(path).size();
+    const Cost read = Measure([&] {
+        brev::StringList plain;
+        plain.LoadFromFile(path);
+    });
+    brev::ui::SearchBox box;
+    box.show();
+    const Cost load = Measure([&] { box.SetItems(brev::ui::LoadHistoryFile(path)); });
+    const Cost dropDown = Measure([&] {
+        box.showPopup();
+        QCoreApplication::processEvents();
+        box.hidePopup();
+    });
+    const Cost add = Measure([&] {
+        box.InsertItem(0, QStringLiteral("новое"));
+        box.DeleteItem(brev::ui::HistoryLimit);
+    });
+    const Cost save = Measure([&] { brev::ui::SaveHistoryFile(path, box.Items()); });
+    std::printf("%d lines, %s, %.0f MB; CPU ms (wall ms):\n"
+                "  plain read %.0f (%.0f)\n"
+                "  load into the box %.0f (%.0f): %.2fx the plain read\n"
+                "  drop-down %.0f (%.0f)\n"
+                "  one addition %.1f (%.1f)\n"
+                "  save %.0f (%.0f): %.2fx the plain read\n",
+        lines, utf8 ? "UTF-8 with mark" : "Windows-1251", double(bytes) / 1e6, read.cpu, read.wall, load.cpu, load.wall,
+        load.cpu / read.cpu, dropDown.cpu, dropDown.wall, add.cpu, add.wall, save.cpu, save.wall, save.cpu / read.cpu);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("history.trv"));
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        QByteArray line = QByteArray("\xEF\xBB\xBF");
-        for (int i = 0; i < lines; ++i)
-            line += "history entry " + QByteArray::number(i) + " of some length here\r\n";
-        f.write(line);
+    // Each encoding in a process of its own, so neither finds the memory the other freed.
+    for (const bool utf8 : { false, true }) {
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        if (child != 0) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            continue;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        QTemporaryDir dir;
+        Run(lines, utf8, dir.filePath(QStringLiteral("history.trv")));
+        std::fflush(stdout);
+        std::_Exit(0);
     }
-    QElapsedTimer t;
-    t.start();
-    brev::StringList plain;
-    plain.LoadFromFile(path);
-    const double read = double(t.nsecsElapsed()) / 1e6;
-
-    brev::ui::SearchBox box;
-    box.show();
-    t.restart();
-    box.SetItems(brev::ui::LoadHistoryFile(path));
-    const double load = double(t.nsecsElapsed()) / 1e6;
-    t.restart();
-    box.showPopup();
-    app.processEvents();
-    box.hidePopup();
-    const double dropDown = double(t.nsecsElapsed()) / 1e6;
-    t.restart();
-    brev::ui::SaveHistoryFile(path, box.Items());
-    const double save = double(t.nsecsElapsed()) / 1e6;
-    t.restart();
-    box.InsertItem(0, QStringLiteral("новое"));
-    box.DeleteItem(24);
-    const double add = double(t.nsecsElapsed()) / 1e6;
-    std::printf("%d lines: plain read %.0f ms; load into the box %.0f ms (%.1fx); drop-down %.0f ms; save %.0f ms "
-                "(%.1fx); one addition %.1f ms\n",
-        lines, read, load, load / read, dropDown, save, save / read, add);
     return 0;
 }

@@ -1,8 +1,9 @@
-// The history file over arbitrary bytes: loading never fails on a readable file, and saving what
-// was loaded gives back the same entries.
+// The history file over arbitrary bytes: loading never fails on a readable file and gives the
+// lines of the whole text, and saving what was loaded gives back the same entries.
 #include "FuzzSupport.h"
 
 #include "dictionary/Exceptions.h"
+#include "dictionary/TextCodec.h"
 #include "ui/HistoryFile.h"
 
 using namespace brev;
@@ -33,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Exception& e) {
         fuzz::Fail("a history file could not be loaded: " + e.Message().toStdString());
     }
+    // Line by line from the bytes, as the text decoded whole and then split.
+    QStringList plain;
+    const QString text = DecodeText(QByteArrayView(data, qsizetype(size)));
+    for (const LineSpan& s : SplitLines(text))
+        plain.append(text.sliced(s.start, s.length));
+    if (entries != plain)
+        fuzz::Fail("a history file reads otherwise than its whole text split into lines");
     const QString copy = dir + QStringLiteral("/copy.trv");
     ui::SaveHistoryFile(copy, entries);
     const QStringList again = ui::LoadHistoryFile(copy);

@@ -1,19 +1,11 @@
 #include "StringList.h"
 
-#include "RegularFile.h"
-
 #include "Exceptions.h"
+#include "MappedFile.h"
 #include "TextCodec.h"
 
-#include <QFile>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,35 +15,19 @@ namespace brev {
 
 namespace {
 
-// Calls at(j) for each position j in [0, size) whose unit is a, b, c or d, in order, until at returns
-// true. Sixteen units at a time where the processor allows, as one bit mask: a word list is mostly
-// text between those units, and lines are short, so a search per field would cost more in calls.
-template <typename At>
-void ForEachOf(const char16_t* p, qsizetype size, char16_t a, char16_t b, char16_t c, char16_t d, At at)
-{
-    qsizetype i = 0;
 #if defined(__SSE2__)
-    const __m128i va = _mm_set1_epi16(short(a));
-    const __m128i vb = _mm_set1_epi16(short(b));
-    const __m128i vc = _mm_set1_epi16(short(c));
-    const __m128i vd = _mm_set1_epi16(short(d));
-    const auto hits = [&](const char16_t* q) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
-            _mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd)));
-    };
-    for (; i + 16 <= size; i += 16) {
-        // Each 16-bit hit is 0 or -1, so packing to bytes keeps one bit per unit.
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(p + i), hits(p + i + 8))));
-        for (; mask != 0; mask &= mask - 1)
-            if (at(i + __builtin_ctz(mask)))
-                return;
-    }
-#endif
-    for (; i < size; ++i)
-        if ((p[i] == a || p[i] == b || p[i] == c || p[i] == d) && at(i))
-            return;
+// Bit k set when unit k of the 16 at p is one a split must look at: the separator, or a unit at
+// or below CR (the line ends, U+0000, and the rare other control characters, which it passes).
+quint32 StopMask(const char16_t* p, __m128i cr, __m128i sep)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    const __m128i hitA = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(a, cr), zero), _mm_cmpeq_epi16(a, sep));
+    const __m128i hitB = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(b, cr), zero), _mm_cmpeq_epi16(b, sep));
+    return quint32(_mm_movemask_epi8(_mm_packs_epi16(hitA, hitB)));
 }
+#endif
 
 // The first position at or after `from` whose unit is u; `size` when there is none.
 qsizetype FindUnit(const char16_t* p, qsizetype from, qsizetype size, char16_t u)
@@ -87,58 +63,19 @@ bool IsLineEnd(char16_t c)
 
 } // namespace
 
-// A read-only private mapping of a whole file; the lines point into it for the list's life.
-struct StringList::Mapping {
-    void* base = MAP_FAILED;
-    size_t size = 0;
-    const char16_t* units = nullptr;
-
-    Mapping() = default;
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
-    ~Mapping()
-    {
-        if (base != MAP_FAILED)
-            ::munmap(base, size);
-    }
-};
-
 void StringList::LoadFromFile(const QString& path)
 {
-    // Only a regular file: a FIFO or a device in its place would block or never end.
-    const RegularFile file = OpenRegularFile(path);
-    if (file.fd < 0)
-        throw EFOpenError::ForPath(path, file.ErrorText());
-    auto mapping = std::make_shared<Mapping>();
-    if (file.size > 0) {
-        // Populated at once: every page is about to be read.
-        void* base = ::mmap(nullptr, size_t(file.size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
-        if (base != MAP_FAILED) {
-            mapping->base = base;
-            mapping->size = size_t(file.size);
-        }
-    }
-    ::close(file.fd);
-    if (mapping->base == MAP_FAILED) {
-        // Empty, or a mapping refused: read it as a stream.
-        SetText(DecodeText(ReadWholeFile(path)));
-        return;
-    }
-
-    const auto* bytes = static_cast<const unsigned char*>(mapping->base);
-    const size_t size = mapping->size;
+    auto file = std::make_shared<const MappedFile>(path);
+    const QByteArrayView bytes = file->Bytes();
     // UTF-16LE with a whole number of code units is this machine's own text: no decoding, no copy.
     // An odd last byte decodes to U+FFFD, so that rare file takes the decoder's way.
-    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && size >= 2 && size % 2 == 0 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        const char16_t* units = reinterpret_cast<const char16_t*>(bytes + 2);
-        qsizetype count = qsizetype(size - 2) / 2;
-        mapping->units = units;
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && file->Mapped() && bytes.size() % 2 == 0 && bytes.startsWith(Utf16LeMark)) {
         text_.clear();
-        mapping_ = std::move(mapping);
-        Split(mapping_->units, count);
+        mapping_ = std::move(file);
+        Split(Units(), (bytes.size() - Utf16LeMark.size()) / 2);
         return;
     }
-    SetText(DecodeText(QByteArrayView(bytes, qsizetype(size))));
+    SetText(DecodeText(bytes));
 }
 
 void StringList::SetText(QString text)
@@ -152,54 +89,99 @@ void StringList::Clear()
 {
     text_.clear();
     mapping_.reset();
-    lines_.clear();
+    starts_.clear();
     nameHeads_.clear();
 }
 
 const char16_t* StringList::Units() const
 {
-    return mapping_ ? mapping_->units : reinterpret_cast<const char16_t*>(text_.utf16());
+    return mapping_ ? reinterpret_cast<const char16_t*>(mapping_->Bytes().data() + Utf16LeMark.size())
+                    : reinterpret_cast<const char16_t*>(text_.utf16());
 }
 
 void StringList::Split(const char16_t* units, qsizetype size)
 {
-    lines_.clear();
+    starts_.clear();
     nameHeads_.clear();
-    // One line per ~24 units is typical of a word list; a wrong guess only costs a regrowth.
-    lines_.reserve(size_t(size / 24));
+    // A word list's lines are about 24 units long and a history's shorter; capacity that no line
+    // fills is never touched, so it costs address space only, while a regrowth would copy the
+    // table and touch twice its memory.
+    const size_t guess = size_t(size / 8) + 1;
+    starts_.reserve(guess + 1);
+    nameHeads_.reserve(guess);
     const char16_t sep = separator_.unicode();
-    qsizetype start = 0;
-    quint32 nameEnd = kNoName;
-    bool textEnded = false;
-    ForEachOf(units, size, u'\r', u'\n', u'\0', sep, [&](qsizetype j) {
-        if (j < start) // the LF of a CR LF, already taken with its CR
-            return false;
-        const char16_t c = units[j];
-        if (!IsLineEnd(c)) {
-            if (nameEnd == kNoName)
-                nameEnd = quint32(j - start);
+    const bool sepSplits = !IsLineEnd(sep);
+    qsizetype lineStart = 0;
+    char16_t head = 0;
+    bool named = false;
+    // Takes the unit at p, one the scan stopped at; false once the text has ended.
+    const auto stop = [&](qsizetype p) {
+        // The LF of a CR LF, or a unit that is text.
+        if (p < lineStart)
+            return true;
+        const char16_t c = units[p];
+        if (c == sep && sepSplits) {
+            if (!named) {
+                named = true;
+                head = p > lineStart ? units[lineStart] : u'\0';
+            }
+            return true;
+        }
+        if (c == u'\0') {
+            if (p > lineStart) {
+                starts_.push_back(quint32(lineStart));
+                nameHeads_.push_back(head);
+            }
+            lineStart = p;
             return false;
         }
-        // U+0000 ends the text; an empty line there is no line.
-        textEnded = c == u'\0';
-        if (!textEnded || j > start)
-            lines_.push_back({ quint32(start), quint32(j - start), nameEnd });
-        if (textEnded)
+        if (c != u'\r' && c != u'\n')
             return true;
-        start = j + 1;
-        if (c == u'\r' && start < size && units[start] == u'\n')
-            ++start;
-        nameEnd = kNoName;
-        return false;
-    });
-    // The last line may have no line break.
-    if (!textEnded && start < size)
-        lines_.push_back({ quint32(start), quint32(size - start), nameEnd });
-    nameHeads_.resize(lines_.size());
-    for (size_t k = 0; k < lines_.size(); ++k) {
-        const Line& line = lines_[k];
-        nameHeads_[k] = line.nameEnd == kNoName || line.nameEnd == 0 ? u'\0' : units[line.start];
+        starts_.push_back(quint32(lineStart));
+        nameHeads_.push_back(head);
+        lineStart = p + 1;
+        if (c == u'\r' && lineStart < size && units[lineStart] == u'\n')
+            ++lineStart;
+        head = u'\0';
+        named = false;
+        return true;
+    };
+    // A word list is mostly text between the units to stop at: sixteen units are tested at a
+    // time, and only the stops are visited.
+    qsizetype p = 0;
+    bool going = true;
+#if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi16(short(u'\r'));
+    const __m128i seps = _mm_set1_epi16(short(sep));
+    for (; going && p + 16 <= size; p += 16) {
+        for (quint32 mask = StopMask(units + p, crs, seps); mask != 0; mask &= mask - 1) {
+            if (!stop(p + __builtin_ctz(mask))) {
+                going = false;
+                break;
+            }
+        }
     }
+#endif
+    for (; going && p < size; ++p)
+        if (units[p] <= u'\r' || units[p] == sep)
+            going = stop(p);
+    // The last line needs no line end.
+    if (going && lineStart < size) {
+        starts_.push_back(quint32(lineStart));
+        nameHeads_.push_back(head);
+        lineStart = size;
+    }
+    starts_.push_back(quint32(lineStart));
+}
+
+quint32 StringList::NameEnd(const char16_t* units, Line line, quint32 from) const
+{
+    const char16_t sep = separator_.unicode();
+    // A line end never stands inside a line, so it separates nothing.
+    if (IsLineEnd(sep))
+        return kNoName;
+    const qsizetype at = FindUnit(units + line.start, qsizetype(from), qsizetype(line.length), sep);
+    return at == qsizetype(line.length) ? kNoName : quint32(at);
 }
 
 void StringList::SetNameValueSeparator(QChar separator)
@@ -213,40 +195,49 @@ void StringList::SetNameValueSeparator(QChar separator)
 void StringList::FindNames()
 {
     const char16_t* units = Units();
-    const char16_t sep = separator_.unicode();
-    for (size_t k = 0; k < lines_.size(); ++k) {
-        Line& line = lines_[k];
-        const qsizetype at = IsLineEnd(sep) ? line.length : FindUnit(units + line.start, 0, line.length, sep);
-        line.nameEnd = at == qsizetype(line.length) ? kNoName : quint32(at);
-        nameHeads_[k] = line.nameEnd == kNoName || line.nameEnd == 0 ? u'\0' : units[line.start];
+    for (qint32 k = 0; k < Count(); ++k) {
+        const Line line = At(k);
+        const quint32 nameEnd = NameEnd(units, line);
+        nameHeads_[size_t(k)] = nameEnd == kNoName || nameEnd == 0 ? u'\0' : units[line.start];
     }
 }
 
-const StringList::Line& StringList::At(qint32 i) const
+StringList::Line StringList::At(qint32 i) const
 {
     if (i < 0 || i >= Count())
         throw EStringListError::OutOfBounds(i);
-    return lines_[size_t(i)];
+    const char16_t* units = Units();
+    const quint32 start = starts_[size_t(i)];
+    quint32 end = starts_[size_t(i) + 1];
+    // Less the line end: LF, CR or CR LF (a line's own text holds neither).
+    if (end > start && units[end - 1] == u'\n')
+        --end;
+    if (end > start && units[end - 1] == u'\r')
+        --end;
+    return { start, end - start };
 }
 
 QStringView StringList::Strings(qint32 i) const
 {
-    const Line& line = At(i);
+    const Line line = At(i);
     return QStringView(Units() + line.start, qsizetype(line.length));
 }
 
 QStringView StringList::Names(qint32 i) const
 {
-    const Line& line = At(i);
-    return line.nameEnd == kNoName ? QStringView() : QStringView(Units() + line.start, qsizetype(line.nameEnd));
+    const Line line = At(i);
+    const quint32 nameEnd = NameEnd(Units(), line);
+    return nameEnd == kNoName ? QStringView() : QStringView(Units() + line.start, qsizetype(nameEnd));
 }
 
 QStringView StringList::Values(qint32 i) const
 {
-    const Line& line = At(i);
-    if (line.nameEnd == kNoName || line.nameEnd == 0)
+    const Line line = At(i);
+    // An empty name has no value; nameHeads_ says so without a search.
+    if (nameHeads_[size_t(i)] == u'\0')
         return QStringView();
-    return QStringView(Units() + line.start + line.nameEnd + 1, qsizetype(line.length - line.nameEnd - 1));
+    const quint32 nameEnd = NameEnd(Units(), line);
+    return QStringView(Units() + line.start + nameEnd + 1, qsizetype(line.length - nameEnd - 1));
 }
 
 std::optional<qint32> StringList::FindNamePrefix(QStringView prefix, qint32 first, qint32 last) const
@@ -260,15 +251,19 @@ std::optional<qint32> StringList::FindNamePrefix(QStringView prefix, qint32 firs
             return first;
         const char16_t* units = Units();
         const char16_t head = prefix[0].unicode();
+        const auto length = quint32(prefix.size());
+        // A name holds no separator, so no name begins with a prefix that does.
+        const bool prefixNamesNothing = prefix.contains(separator_);
         const size_t bytes = size_t(prefix.size()) * sizeof(char16_t);
         // An empty name has head 0, which no prefix begins with (a list's text holds no U+0000).
-        for (qsizetype k = first; k <= stop; ++k) {
+        for (qsizetype k = first; k <= stop && !prefixNamesNothing; ++k) {
             k = FindUnit(nameHeads_.data(), k, qsizetype(stop) + 1, head);
             if (k > stop)
                 break;
-            const Line& line = lines_[size_t(k)];
-            if (line.nameEnd != kNoName && line.nameEnd >= quint32(prefix.size())
-                && std::memcmp(units + line.start, prefix.utf16(), bytes) == 0)
+            const Line line = At(qint32(k));
+            // The name begins with the prefix: the line does, and its first separator comes after.
+            if (line.length > length && std::memcmp(units + line.start, prefix.utf16(), bytes) == 0
+                && NameEnd(units, line, length) != kNoName)
                 return qint32(k);
         }
     }

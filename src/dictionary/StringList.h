@@ -10,12 +10,16 @@
 
 namespace brev {
 
+class MappedFile;
+
 // A list of text lines with name/value access, as the word list and the history use it.
 //
 // The text is kept whole and the lines are views into it, so a word list of a million lines
 // costs no allocation per line. A UTF-16LE file is not even copied: its lines are served from a
-// read-only mapping of the file. Where each line's name ends is found once, when the lines are
-// made or the separator changes, so name and value access does not search the line again.
+// read-only mapping of the file. Per line the list keeps only where it starts and the first unit
+// of its name (6 bytes: a million lines are made in a few megabytes of fresh memory, which a
+// new process pays for page by page); a line's end and its name's end are found when it is read,
+// in the few units of that one line.
 class StringList {
 public:
     // Replaces the lines with those of the file (byte-order-mark rules of DecodeText, line rules
@@ -24,7 +28,7 @@ public:
     void SetText(QString text);
     void Clear();
 
-    qint32 Count() const { return qint32(lines_.size()); }
+    qint32 Count() const { return qint32(nameHeads_.size()); }
     // Raise EStringListError "List index out of bounds (i)" outside 0 .. Count() - 1.
     QStringView Strings(qint32 i) const;
     // The text before the first separator; empty when the line has none.
@@ -44,23 +48,26 @@ private:
     struct Line {
         quint32 start;
         quint32 length;
-        // Position of the first separator in the line; kNoName when there is none.
-        quint32 nameEnd;
     };
     static constexpr quint32 kNoName = 0xFFFFFFFF;
-    struct Mapping;
 
     const char16_t* Units() const;
-    const Line& At(qint32 i) const;
+    // Raises EStringListError outside 0 .. Count() - 1.
+    Line At(qint32 i) const;
+    // Position of the first separator in the line from `from` on; kNoName when there is none.
+    quint32 NameEnd(const char16_t* units, Line line, quint32 from = 0) const;
     // Makes the lines of units[0 .. size), stopping at a U+0000.
     void Split(const char16_t* units, qsizetype size);
     void FindNames();
 
     QChar separator_ = u'=';
     QString text_;
-    std::shared_ptr<const Mapping> mapping_;
-    std::vector<Line> lines_;
-    // The first code unit of each name, 0 for an empty name: the walk a search makes.
+    // The UTF-16LE file whose units the lines are, when they are not text_'s.
+    std::shared_ptr<const MappedFile> mapping_;
+    // Where each line starts, then where the text after the last line starts (its end, or its
+    // U+0000): a line runs to the next start, less its line end.
+    std::vector<quint32> starts_;
+    // The first code unit of each name, 0 for an empty name or none: the walk a search makes.
     std::vector<char16_t> nameHeads_;
 };
 

@@ -10,6 +10,10 @@
 #include <cerrno>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brev {
 
 namespace {
@@ -150,7 +154,10 @@ int Cp1251Byte(char16_t c)
 {
     if (c < 0x80)
         return c;
-    for (size_t i = 0; i < kCp1251High.size(); ++i)
+    // А..я, most of a Russian text, lie in one run at the top of the code page.
+    if (c >= 0x0410 && c <= 0x044F)
+        return int(c - 0x0410 + 0xC0);
+    for (size_t i = 0; i < 0x40; ++i)
         if (kCp1251High[i] == c)
             return int(0x80 + i);
     return -1;
@@ -185,6 +192,17 @@ QByteArray EncodeWindows1251(QStringView text)
         out[i] = char(b < 0 ? '?' : b);
     }
     return out;
+}
+
+qsizetype EncodeWindows1251(QStringView text, char* out)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int b = Cp1251Byte(text[i].unicode());
+        if (b < 0)
+            return i;
+        out[i] = char(b);
+    }
+    return text.size();
 }
 
 bool FitsWindows1251(QStringView text)
@@ -229,6 +247,106 @@ std::vector<LineSpan> SplitLines(QStringView text)
         if (i < n && p[i] == u'\r')
             ++i;
         if (i < n && p[i] == u'\n')
+            ++i;
+    }
+    return lines;
+}
+
+namespace {
+
+// Where a line of bytes ends: at CR, LF or NUL, the bytes that stand for U+000D, U+000A and
+// U+0000 in UTF-8 and in Windows-1251 alike, and in no other place. Returns `size` when none.
+qsizetype FindLineEndByte(const char* p, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    // A byte at or below CR is a candidate; the rare other control characters are passed over.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        for (int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, cr), zero)); mask != 0; mask &= mask - 1) {
+            const char c = p[i + __builtin_ctz(unsigned(mask))];
+            if (c == '\r' || c == '\n' || c == '\0')
+                return i + __builtin_ctz(unsigned(mask));
+        }
+    }
+#endif
+    for (; i < size; ++i)
+        if (p[i] == '\r' || p[i] == '\n' || p[i] == '\0')
+            return i;
+    return size;
+}
+
+// How many lines SplitLines would make of the bytes, or a little more: CR LF counts once, and
+// a NUL does not stop the count. Reading the bytes once more is cheaper than a list regrown.
+qsizetype CountLinesAtMost(const char* p, qsizetype size)
+{
+    qsizetype ends = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const auto crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+        const auto lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        // An LF right after a CR in the same block ends no line of its own.
+        ends += __builtin_popcount(crs) + __builtin_popcount(lfs & ~(crs << 1));
+    }
+#endif
+    for (; i < size; ++i)
+        ends += p[i] == '\r' || (p[i] == '\n' && (i == 0 || p[i - 1] != '\r'));
+    return ends + 1;
+}
+
+} // namespace
+
+QStringList DecodeLines(QByteArrayView bytes)
+{
+    QStringList lines;
+    // UTF-16 (never written by this program) is decoded whole.
+    if (bytes.startsWith(Utf16LeMark) || bytes.startsWith(Utf16BeMark)) {
+        const QString text = DecodeText(bytes);
+        for (const LineSpan& s : SplitLines(text))
+            lines.append(text.sliced(s.start, s.length));
+        return lines;
+    }
+    const bool utf8 = bytes.startsWith(Utf8Mark);
+    if (utf8)
+        bytes = bytes.sliced(Utf8Mark.size());
+    const char* p = bytes.data();
+    const qsizetype size = bytes.size();
+    lines.reserve(CountLinesAtMost(p, size));
+    // The decoder of DecodeText; it writes into a scratch buffer, so each line's string is made
+    // once at its exact length (UTF-8 decoding would otherwise allocate for the worst case).
+    QStringDecoder decoder(
+        QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    std::vector<QChar> scratch;
+    qsizetype i = 0;
+    while (i < size) {
+        const qsizetype start = i;
+        const qsizetype end = FindLineEndByte(p, i, size);
+        if (end < size && p[end] == '\0' && end == start)
+            break;
+        if (utf8) {
+            // The line end goes to the decoder with the line: an unfinished sequence before it then
+            // decodes as it does in the whole text. It comes back as one unit, which is left out.
+            const qsizetype ending = end < size ? 1 : 0;
+            const QByteArrayView line(p + start, end - start + ending);
+            if (scratch.size() < size_t(line.size()))
+                scratch.resize(size_t(line.size()));
+            const QChar* decoded = decoder.appendToBuffer(scratch.data(), line);
+            lines.append(QString(scratch.data(), decoded - scratch.data() - ending));
+        } else {
+            lines.append(DecodeWindows1251(QByteArrayView(p + start, end - start)));
+        }
+        if (end < size && p[end] == '\0')
+            break;
+        i = end;
+        if (i < size && p[i] == '\r')
+            ++i;
+        if (i < size && p[i] == '\n')
             ++i;
     }
     return lines;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <vector>
@@ -22,6 +23,9 @@ inline constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF", 3);
 // Windows-1251, both ways. Characters outside it encode as '?'.
 QString DecodeWindows1251(QByteArrayView bytes);
 QByteArray EncodeWindows1251(QStringView text);
+// Writes the byte of each character to out, up to the first character outside Windows-1251;
+// returns how many it wrote (text.size() when all fit).
+qsizetype EncodeWindows1251(QStringView text, char* out);
 // True when every character of the text has a Windows-1251 byte.
 bool FitsWindows1251(QStringView text);
 
@@ -33,6 +37,10 @@ struct LineSpan {
     qsizetype length;
 };
 std::vector<LineSpan> SplitLines(QStringView text);
+
+// The lines of DecodeText(bytes) as SplitLines cuts them, each a string of its own. The bytes are
+// cut into lines before they are decoded, line by line, so the whole text never exists at once.
+QStringList DecodeLines(QByteArrayView bytes);
 
 // Reads a whole file; raises EFOpenError when it cannot be opened or read.
 QByteArray ReadWholeFile(const QString& path);

@@ -1,11 +1,12 @@
 #include "HistoryFile.h"
 
 #include "dictionary/Exceptions.h"
-#include "dictionary/StringList.h"
+#include "dictionary/MappedFile.h"
 #include "dictionary/TextCodec.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -21,17 +22,45 @@ bool StartsLikeMark(QByteArrayView bytes)
 
 QByteArray HistoryFileBytes(const QStringList& entries)
 {
+    // Encoded straight into one buffer: no string per entry, one pass when all fits.
+    qsizetype units = 0;
+    for (const QString& entry : entries)
+        units += entry.size();
+    QByteArray bytes(units + 2 * entries.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    bool fits = true;
+    for (const QString& entry : entries) {
+        if (EncodeWindows1251(entry, out) != entry.size()) {
+            fits = false;
+            break;
+        }
+        out += entry.size();
+        *out++ = '\r';
+        *out++ = '\n';
+    }
     // A first entry such as «яю» or «п»ї» is, in Windows-1251, the bytes of a mark: the file would
     // read back as another encoding. UTF-8 with its mark holds it without loss.
-    const bool fits = std::all_of(entries.begin(), entries.end(), [](const QString& e) { return FitsWindows1251(e); })
-        && (entries.isEmpty() || !StartsLikeMark(EncodeWindows1251(entries.first())));
-    QByteArray bytes;
-    if (!fits)
-        bytes.append("\xEF\xBB\xBF");
+    if (fits && !StartsLikeMark(bytes))
+        return bytes;
+    // At most three bytes a UTF-16 unit; what is not written is never touched.
+    bytes = QByteArray(Utf8Mark.size() + 3 * units + 2 * entries.size(), Qt::Uninitialized);
+    out = bytes.data();
+    for (char c : Utf8Mark)
+        *out++ = c;
+    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     for (const QString& entry : entries) {
-        bytes.append(fits ? EncodeWindows1251(entry) : entry.toUtf8());
-        bytes.append("\r\n");
+        // A lone surrogate (only a damaged file holds one) becomes '?' as toUtf8 writes it; the
+        // encoder would write U+FFFD.
+        if (std::any_of(entry.begin(), entry.end(), [](QChar c) { return c.isSurrogate(); })) {
+            const QByteArray encoded = entry.toUtf8();
+            out = std::copy(encoded.begin(), encoded.end(), out);
+        } else {
+            out = utf8.appendToBuffer(out, entry);
+        }
+        *out++ = '\r';
+        *out++ = '\n';
     }
+    bytes.truncate(out - bytes.constData());
     return bytes;
 }
 
@@ -45,13 +74,8 @@ QByteArray HistoryFileBytes(const QStringList& entries)
 
 QStringList LoadHistoryFile(const QString& path)
 {
-    StringList lines;
-    lines.LoadFromFile(path);
-    QStringList entries;
-    entries.reserve(lines.Count());
-    for (qint32 i = 0; i < lines.Count(); ++i)
-        entries.append(lines.Strings(i).toString());
-    return entries;
+    const MappedFile file(path);
+    return DecodeLines(file.Bytes());
 }
 
 void SaveHistoryFile(const QString& path, const QStringList& entries)

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
 
 namespace brev::ui {
 
@@ -257,6 +258,13 @@ void TForm1::FormShow()
     HtmlTail();
     HtmlHead();
     Dict.WordList.Clear();
+    // The word list loads on a worker thread from here, while the history loads and the renderer
+    // starts on its own processes: this thread is also the engine's, and the renderer's first
+    // document waits for its turns. The list takes its place after the blank page, as before, so
+    // events run by the wait see the same start-up state; a failed load is reported after the
+    // wait, as the step it belongs to, and a start-up that ends sooner drops it. Nothing writes
+    // Dict's paths meanwhile.
+    std::future<StringList> words = std::async(std::launch::async, [this] { return Dict.ReadWordList(); });
     if (!QFileInfo(HistoryFolder()).isDir())
         QDir().mkdir(HistoryFolder()); // a failure shows up as the history file's error
     if (FileExists(HistoryPath()))
@@ -264,17 +272,7 @@ void TForm1::FormShow()
     else
         SaveHistoryFile(HistoryPath(), ComboBox1->Items());
     historyLoaded_ = true;
-    // The word list loads while the renderer starts on its own processes. It takes its place
-    // after the blank page, as before, so events run by the wait see the same start-up state;
-    // a failed load is reported after the wait, as the step it belongs to.
     Emb->RequestHtml(QString());
-    std::exception_ptr loadError;
-    StringList words;
-    try {
-        words = Dict.ReadWordList();
-    } catch (...) {
-        loadError = std::current_exception();
-    }
     Emb->WaitForFirstDocument();
     if (closed_) {
         // FormClose has run while the page was awaited. The application may not have reached
@@ -283,9 +281,7 @@ void TForm1::FormShow()
             qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         return;
     }
-    if (loadError)
-        std::rethrow_exception(loadError);
-    Dict.WordList = std::move(words);
+    Dict.WordList = words.get();
     // Said plainly, before the list pane would meet it as a row that does not exist.
     if (Dict.Count() == 0)
         throw brev::Exception(QStringLiteral("Список слов словаря пуст: %1").arg(Dict.WordListPath()));

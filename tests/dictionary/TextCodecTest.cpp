@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace brev {
 namespace {
 
@@ -98,6 +100,53 @@ TEST(Windows1251, RoundTripsWhatItCanAndSaysWhatItCannot)
         EXPECT_FALSE(FitsWindows1251(text)) << text.toStdString();
     }
     EXPECT_EQ(EncodeWindows1251(u"a日b"), QByteArray("a?b"));
+}
+
+TEST(Windows1251, EveryByteEncodesBackFromItsCharacter)
+{
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        const QString c = DecodeWindows1251(QByteArrayView(&byte, 1));
+        ASSERT_EQ(c.size(), 1);
+        EXPECT_EQ(EncodeWindows1251(c), QByteArray(1, byte)) << b;
+        char out = 0;
+        EXPECT_EQ(EncodeWindows1251(c, &out), 1) << b;
+        EXPECT_EQ(out, byte) << b;
+    }
+}
+
+TEST(Windows1251, EncodingIntoABufferStopsAtTheFirstCharacterOutside)
+{
+    char out[4] = { 0, 0, 0, 0 };
+    EXPECT_EQ(EncodeWindows1251(u"ая日b", out), 2);
+    EXPECT_EQ(QByteArray(out, 2), QByteArray("\xE0\xFF"));
+    EXPECT_EQ(EncodeWindows1251(QStringView(), out), 0);
+}
+
+// Line by line from the bytes must give what decoding the whole text and splitting it gives:
+// the line ends, a NUL, marks (a second one included) and broken UTF-8 at every place.
+TEST(DecodeLines, MatchesDecodingTheWholeTextAndSplittingIt)
+{
+    static const char* const pieces[] = { "a", "Z", " ", "\r", "\n", "\r\n", "\n\r", "\xD0\x96", "\xE2\x80\xB0",
+        "\xF0\x9F\x98\x80", "\xE2", "\xE2\x80", "\xF0\x9F", "\x80", "\xBF", "\xC0\x80", "\xED\xA0\x80", "\xEF\xBB\xBF",
+        "\xFF", "\xFE", "\xC0", "\xE0\xFF", "\t", "\x0B" };
+    static const QByteArray marks[]
+        = { QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE", 2), QByteArray("\xFE\xFF", 2) };
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray bytes = marks[random() % std::size(marks)];
+        const int count = int(random() % 40);
+        for (int i = 0; i < count; ++i) {
+            if (random() % 60 == 0)
+                bytes.append('\0');
+            else
+                bytes.append(pieces[random() % std::size(pieces)]);
+        }
+        if (random() % 2 == 0)
+            bytes.chop(qsizetype(random() % 3)); // a file cut short, maybe inside a sequence
+        const QString text = DecodeText(bytes);
+        ASSERT_EQ(DecodeLines(bytes), Lines(text)) << bytes.toHex(' ').toStdString();
+    }
 }
 
 TEST(StringList, NamesAndValuesSplitAtTheFirstSeparator)

@@ -124,6 +124,12 @@ TEST_F(HistoryFileTest, EntryOutsideWindows1251IsKeptByWritingUtf8)
         EXPECT_EQ(Read(), expected);
         EXPECT_EQ(LoadHistoryFile(path), entries);
     }
+    // A lone surrogate, which only a damaged file gives, is written as toUtf8 writes it: '?'.
+    const QStringList damaged { QStringLiteral("a") + QChar(0xD800) + QStringLiteral("ж"), QStringLiteral("😀") };
+    SaveHistoryFile(path, damaged);
+    EXPECT_EQ(Read(),
+        QByteArray("\xEF\xBB\xBF"
+                   "a?\xD0\xB6\r\n\xF0\x9F\x98\x80\r\n"));
 }
 
 // In Windows-1251 these first letters are the bytes of a byte-order mark; two start/close

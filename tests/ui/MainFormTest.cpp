@@ -30,6 +30,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace brev::ui {
 namespace {
 
@@ -304,6 +306,14 @@ INSTANTIATE_TEST_SUITE_P(MainForm, FailingStepTest,
                 d.WriteFile(QStringLiteral("brev/brev.ogl"), TempDictionary::WordListBytes(one, ends));
             },
             QStringLiteral("Grid index out of range"), true },
+        // Read beside the history and the first page; its error still comes as its own step's.
+        FailingCase { "WordListNotARegularFile",
+            [](const TempDictionary& d) {
+                const QString path = d.Path(QStringLiteral("brev/brev.ogl"));
+                QFile::remove(path);
+                ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            },
+            QStringLiteral("Cannot open file"), true },
         FailingCase { "EmptyWordList",
             [](const TempDictionary& d) { d.WriteFile(QStringLiteral("brev/brev.ogl"), QByteArray("\xEF\xBB\xBF")); },
             QStringLiteral("Список слов словаря пуст: brev/brev.ogl"), true }),
