@@ -22,7 +22,7 @@ constexpr uchar kReserved = 0xE0;
 
 } // namespace
 
-std::unique_ptr<DictzipFile> DictzipFile::Open(std::unique_ptr<MappedFile>& file, qint64 maxInflated)
+std::unique_ptr<DictzipFile> DictzipFile::Open(std::unique_ptr<MappedInput>& file, qint64 maxInflated)
 {
     const QByteArrayView b = file->Bytes();
     const auto byte = [&](qsizetype at) { return uchar(b[at]); };
@@ -111,7 +111,7 @@ std::unique_ptr<DictzipFile> DictzipFile::Open(std::unique_ptr<MappedFile>& file
     return dictzip;
 }
 
-DictzipFile::DictzipFile(std::unique_ptr<MappedFile> file, qsizetype chunkLength, std::vector<Chunk> chunks)
+DictzipFile::DictzipFile(std::unique_ptr<MappedInput> file, qsizetype chunkLength, std::vector<Chunk> chunks)
     : file_(std::move(file))
     , chunkLength_(chunkLength)
     , chunks_(std::move(chunks))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "InputLimits.h"
-#include "MappedFile.h"
+#include "MappedInput.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -29,7 +29,7 @@ public:
     // end the data, a length the trailer does not give); the file is then left to be inflated
     // whole, which names the damage as it always has. Raises BuildError naming the file when the
     // table says the data would inflate to more than `maxInflated` bytes.
-    static std::unique_ptr<DictzipFile> Open(std::unique_ptr<MappedFile>& file, qint64 maxInflated = kMaxInflated);
+    static std::unique_ptr<DictzipFile> Open(std::unique_ptr<MappedInput>& file, qint64 maxInflated = kMaxInflated);
     ~DictzipFile();
     DictzipFile(const DictzipFile&) = delete;
     DictzipFile& operator=(const DictzipFile&) = delete;
@@ -58,12 +58,12 @@ private:
         QByteArray bytes;
     };
 
-    DictzipFile(std::unique_ptr<MappedFile> file, qsizetype chunkLength, std::vector<Chunk> chunks);
+    DictzipFile(std::unique_ptr<MappedInput> file, qsizetype chunkLength, std::vector<Chunk> chunks);
     QByteArrayView ChunkBytes(qsizetype index);
     qsizetype InflateChunk(qsizetype index, char* out);
     [[noreturn]] void Fail(const QString& why) const;
 
-    std::unique_ptr<MappedFile> file_;
+    std::unique_ptr<MappedInput> file_;
     qsizetype chunkLength_;
     std::vector<Chunk> chunks_;
     qint64 size_ = 0;

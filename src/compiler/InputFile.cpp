@@ -40,11 +40,11 @@ int UnlinkedTemporaryFile(const QString& folder)
 } // namespace
 
 InputBytes::InputBytes(const QString& path, qint64 maxInflated)
-    : InputBytes(std::make_unique<MappedFile>(path), maxInflated)
+    : InputBytes(std::make_unique<MappedInput>(path), maxInflated)
 {
 }
 
-InputBytes::InputBytes(std::unique_ptr<MappedFile> file, qint64 maxInflated)
+InputBytes::InputBytes(std::unique_ptr<MappedInput> file, qint64 maxInflated)
     : path_(file->Path())
 {
     if (!file->IsGzip()) {

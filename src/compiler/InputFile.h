@@ -1,7 +1,7 @@
 #pragma once
 
 #include "InputLimits.h"
-#include "MappedFile.h"
+#include "MappedInput.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -21,7 +21,7 @@ namespace brev {
 class InputBytes {
 public:
     explicit InputBytes(const QString& path, qint64 maxInflated = kMaxInflated);
-    explicit InputBytes(std::unique_ptr<MappedFile> file, qint64 maxInflated = kMaxInflated);
+    explicit InputBytes(std::unique_ptr<MappedInput> file, qint64 maxInflated = kMaxInflated);
     ~InputBytes();
     InputBytes(const InputBytes&) = delete;
     InputBytes& operator=(const InputBytes&) = delete;
@@ -33,7 +33,7 @@ public:
 
 private:
     QString path_;
-    std::unique_ptr<MappedFile> file_; // while the file is plain
+    std::unique_ptr<MappedInput> file_; // while the file is plain
     const char* data_ = nullptr;
     qsizetype size_ = 0;
     bool inflatedMap_ = false; // data_ maps the temporary file

@@ -27,11 +27,11 @@ QString SizeText(qint64 bytes)
 }
 
 InputStream::InputStream(const QString& path, qint64 maxInflated)
-    : InputStream(std::make_unique<MappedFile>(path), maxInflated)
+    : InputStream(std::make_unique<MappedInput>(path), maxInflated)
 {
 }
 
-InputStream::InputStream(std::unique_ptr<MappedFile> file, qint64 maxInflated)
+InputStream::InputStream(std::unique_ptr<MappedInput> file, qint64 maxInflated)
     : file_(std::move(file))
     , maxInflated_(maxInflated)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "InputLimits.h"
-#include "MappedFile.h"
+#include "MappedInput.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -21,7 +21,7 @@ namespace brev {
 class InputStream {
 public:
     explicit InputStream(const QString& path, qint64 maxInflated = kMaxInflated);
-    explicit InputStream(std::unique_ptr<MappedFile> file, qint64 maxInflated = kMaxInflated);
+    explicit InputStream(std::unique_ptr<MappedInput> file, qint64 maxInflated = kMaxInflated);
     ~InputStream();
     InputStream(const InputStream&) = delete;
     InputStream& operator=(const InputStream&) = delete;
@@ -45,7 +45,7 @@ private:
     qsizetype Inflate(char* out, qsizetype size);
     [[noreturn]] void Fail(const QString& why);
 
-    std::unique_ptr<MappedFile> file_;
+    std::unique_ptr<MappedInput> file_;
     qint64 maxInflated_;
     std::unique_ptr<z_stream_s> z_; // while the input is gzip
     qsizetype fed_ = 0; // bytes of the file given to zlib, or read when it is plain

@@ -5,7 +5,7 @@ namespace brev {
 RandomAccessInput::RandomAccessInput(const QString& path, qint64 maxInflated)
     : path_(path)
 {
-    auto file = std::make_unique<MappedFile>(path);
+    auto file = std::make_unique<MappedInput>(path);
     dictzip_ = DictzipFile::Open(file, maxInflated);
     if (!dictzip_)
         whole_ = std::make_unique<InputBytes>(std::move(file), maxInflated);

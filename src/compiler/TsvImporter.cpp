@@ -106,7 +106,7 @@ void ImportTsvStream(InputStream& input, DictionaryBuilder& builder, int source)
 void ImportTsv(const QString& path, DictionaryBuilder& builder)
 {
     const int source = builder.AddSource(path, DictionaryBuilder::Unit::Line);
-    auto file = std::make_unique<MappedFile>(path);
+    auto file = std::make_unique<MappedInput>(path);
     if (file->IsGzip()) {
         InputStream input(std::move(file), builder.MaxInflated());
         try {

@@ -457,7 +457,7 @@ TEST(Dictzip, ReadsAnyRangeAsTheWholeText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::WriteBytes(path, c.file);
-        auto file = std::make_unique<MappedFile>(path);
+        auto file = std::make_unique<MappedInput>(path);
         const std::unique_ptr<DictzipFile> dictzip = DictzipFile::Open(file);
         ASSERT_TRUE(dictzip);
         ASSERT_EQ(dictzip->Size(), c.text.size());

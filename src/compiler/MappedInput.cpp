@@ -1,4 +1,4 @@
-#include "MappedFile.h"
+#include "MappedInput.h"
 
 #include "BuildError.h"
 
@@ -9,7 +9,7 @@
 
 namespace brev {
 
-MappedFile::MappedFile(const QString& path)
+MappedInput::MappedInput(const QString& path)
     : path_(path)
     , file_(path)
 {
@@ -40,12 +40,12 @@ MappedFile::MappedFile(const QString& path)
     }
 }
 
-bool MappedFile::IsGzip() const
+bool MappedInput::IsGzip() const
 {
     return size_ >= 2 && uchar(data_[0]) == 0x1F && uchar(data_[1]) == 0x8B;
 }
 
-void MappedFile::CheckIntact() const
+void MappedInput::CheckIntact() const
 {
     if (guard_ && guard_->Faulted())
         throw BuildError(QStringLiteral("%1: the file was cut short while it was read").arg(path_));

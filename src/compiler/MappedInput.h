@@ -15,11 +15,11 @@ namespace brev {
 // forever or never end. The mapping reflects the file, so it must not change while the build
 // runs; a file cut short under the mapping reads as zeros past its new end (no SIGBUS), and
 // CheckIntact says whether that happened. Raises BuildError naming the file.
-class MappedFile {
+class MappedInput {
 public:
-    explicit MappedFile(const QString& path);
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
+    explicit MappedInput(const QString& path);
+    MappedInput(const MappedInput&) = delete;
+    MappedInput& operator=(const MappedInput&) = delete;
 
     const QString& Path() const { return path_; }
     QByteArrayView Bytes() const { return { data_, size_ }; }
