@@ -1,10 +1,9 @@
 // Building a dictionary of a million entries from TSV, against the least any build must do: read
 // the input bytes and write the output bytes. Both are timed in the same run, on the same files,
 // and the ratio (the target is at most 1.5) is reported as a counter and printed at the end. Each
-// run also prints both in CPU time, which a busy machine disturbs far less than wall time. Neither
-// side syncs its files to disk: the build's switch to the new folder guards against a failed build
-// and against readers seeing a mix of two dictionaries, not against a power cut, so the baseline
-// has no sync to match.
+// run also prints both in CPU time, which a busy machine disturbs far less than wall time. Both
+// sides sync what they wrote, as the build must for its dictionary to survive a power cut: each
+// file, and the folder that names them.
 #include "compiler/DictionaryBuilder.h"
 #include "compiler/DslImporter.h"
 #include "compiler/TsvImporter.h"
@@ -20,7 +19,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -121,7 +122,13 @@ Seconds CopySeconds(Fixture& f, const std::vector<qint64>& outputSizes)
                 std::abort();
             for (qint64 left = size; left > 0; left -= chunk.size())
                 out.write(chunk.constData(), qMin<qint64>(left, chunk.size()));
+            if (!out.flush() || ::fsync(out.handle()) != 0)
+                std::abort();
         }
+        const int folder = ::open(QFile::encodeName(f.dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        if (folder < 0 || ::fsync(folder) != 0)
+            std::abort();
+        ::close(folder);
     });
 }
 

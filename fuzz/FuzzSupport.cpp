@@ -3,6 +3,7 @@
 #include "cli/Brevdict.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,10 @@ QString ScratchRoot()
 {
     static const QString root = [] {
         QByteArray pattern = qgetenv("TMPDIR");
+        // Memory where there is some: a build syncs its files, which on a disk costs more than
+        // the work being fuzzed.
         if (pattern.isEmpty())
-            pattern = "/tmp";
+            pattern = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? "/dev/shm" : "/tmp";
         pattern += "/brev-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             Fail("cannot create a scratch folder");

@@ -102,6 +102,10 @@ public:
     {
         // The umask may have taken bits away; the dictionary is readable by all, as before.
         ::fchmod(fd_, 0644);
+        // On disk before the folder takes the dictionary's place, so that a power cut after the
+        // switch cannot leave the dictionary's name on files that were never written.
+        if (::fsync(fd_) != 0)
+            Fail(QStringLiteral("cannot write"));
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0)

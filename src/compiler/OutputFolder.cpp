@@ -44,6 +44,21 @@ bool RemoveDictionaryFolder(const QString& folder)
     return ::rmdir(Native(folder).constData()) == 0;
 }
 
+// Makes a folder's entries durable: the files a build wrote into it, or the rename that put the
+// new dictionary in it. Some file systems cannot sync a folder; they say EINVAL, and their
+// entries are as safe as they can be.
+bool SyncFolder(const QString& folder)
+{
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
 bool ExchangeFolders(const QString& a, const QString& b)
 {
     return ::renameat2(AT_FDCWD, Native(a).constData(), AT_FDCWD, Native(b).constData(), RENAME_EXCHANGE) == 0;
@@ -87,10 +102,21 @@ void OutputFolder::Commit(const std::function<void(const QString&)>& note, bool 
     const auto fail = [&](const QString& what, int error) {
         throw BuildError(QStringLiteral("%1: %2: %3").arg(target_, what, SystemErrorText(error)));
     };
+    // The files themselves were synced as they were closed; their names go to disk here.
+    if (!SyncFolder(fresh_))
+        fail(QStringLiteral("cannot write the new dictionary to disk"), errno);
+    // Once the switch is done the new dictionary is the one in use; if it cannot be made durable,
+    // the user is told, but the build has not failed.
+    const auto syncSwitch = [&] {
+        if (!SyncFolder(QFileInfo(target_).path()) && note)
+            note(QStringLiteral("%1: the switch to the new dictionary may not be on disk yet: %2")
+                     .arg(target_, SystemErrorText(errno)));
+    };
     if (!QFileInfo::exists(target_)) {
         if (!Rename(fresh_, target_))
             fail(QStringLiteral("cannot move the new dictionary into place"), errno);
         committed_ = true;
+        syncSwitch();
         return;
     }
     // The fresh folder's name now holds the earlier dictionary, which goes.
@@ -115,6 +141,7 @@ void OutputFolder::Commit(const std::function<void(const QString&)>& note, bool 
         }
     }
     committed_ = true;
+    syncSwitch();
     if (!RemoveDictionaryFolder(old) && note)
         note(QStringLiteral("%1: the earlier dictionary's folder holds other files; it is kept as %2")
                  .arg(target_, old));

@@ -7,8 +7,9 @@
 namespace brev {
 
 // Where a build writes its files: a fresh folder beside the dictionary's folder, which takes the
-// dictionary's place in one step once every file in it is complete. Until then the earlier
-// dictionary stays whole; if the build fails, the fresh folder is removed.
+// dictionary's place in one step once every file in it is complete and on disk. Until then the
+// earlier dictionary stays whole, after a power cut too; if the build fails, the fresh folder is
+// removed.
 class OutputFolder {
 public:
     // Creates the fresh folder beside `target` (DIR/brev). Raises BuildError.
@@ -21,10 +22,11 @@ public:
     QString FreshPath(const QString& name) const { return fresh_ + u'/' + name; }
     QString TargetPath(const QString& name) const { return target_ + u'/' + name; }
 
-    // Puts the fresh folder in the target's place: one exchange of the two folders, or, where the
-    // file system cannot exchange them, two renames (said through `note`); then removes the
-    // earlier dictionary's files. With `exchange` false it takes the two renames (tests only).
-    // Raises BuildError, leaving the earlier dictionary in place.
+    // Syncs the fresh folder's entries (the files' own bytes are the writer's to sync), then puts
+    // the fresh folder in the target's place: one exchange of the two folders, or, where the file
+    // system cannot exchange them, two renames (said through `note`); then syncs the switch and
+    // removes the earlier dictionary's files. With `exchange` false it takes the two renames
+    // (tests only). Raises BuildError, leaving the earlier dictionary in place.
     void Commit(const std::function<void(const QString&)>& note, bool exchange = true);
 
 private:

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -188,6 +190,59 @@ TEST(BuildCommand, AnInputThatIsNotARegularFileIsNamedAndRefused)
             QStringLiteral("brevdict build: %1: cannot open: not a regular file\n").arg(input).toStdString());
     }
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/brev")));
+}
+
+// A power cut must not leave the dictionary's name on files that never reached the disk: each
+// file and the fresh folder are synced before the switch, and the switch itself after it. Seen
+// from the system calls the real tool makes, for a first build (a rename) and a rebuild (an
+// exchange of the two folders).
+TEST(BuildCommand, TheNewDictionaryIsOnDiskBeforeItTakesTheEarliersPlace)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in.tsv"));
+    WriteBytes(input, "слово\tединица речи\n");
+    // strace names a synced folder by its real path.
+    const QString out = QDir(dir.path()).canonicalPath() + QStringLiteral("/out");
+    const QString log = dir.filePath(QStringLiteral("calls"));
+    for (const char* build : { "first", "again" }) {
+        QProcess p;
+        p.start(strace,
+            { QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-qq"), QStringLiteral("-o"), log,
+                QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2"),
+                QStringLiteral(BREVDICT_PATH), QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"),
+                input, QStringLiteral("-o"), out });
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << build << ": " << p.readAllStandardError().toStdString();
+
+        // Each call as "name path": the synced file's or folder's path, or the renamed one's.
+        static const QRegularExpression call(
+            QStringLiteral(R"re(^\d+\s+(\w+)\((?:\d+<([^>]*)>|AT_FDCWD(?:<[^>]*>)?, "([^"]*)"|"([^"]*)"))re"));
+        QStringList calls;
+        for (const QString& line : QString::fromUtf8(ReadBytes(log)).split(u'\n', Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = call.match(line);
+            if (m.hasMatch())
+                calls.append(m.captured(1)
+                                 .replace(QStringLiteral("renameat2"), QStringLiteral("rename"))
+                                 .replace(QStringLiteral("renameat"), QStringLiteral("rename"))
+                    + u' ' + m.captured(2) + m.captured(3) + m.captured(4));
+        }
+        const qsizetype switchAt
+            = calls.indexOf(QRegularExpression(QStringLiteral("^rename %1/brev\\.new-\\w+$").arg(out)));
+        ASSERT_GE(switchAt, 0) << build << ": " << calls.join(u'\n').toStdString();
+        const QString fresh = calls[switchAt].section(u' ', 1);
+        const QStringList before = calls.mid(0, switchAt);
+        for (const char* name : { "/brev.ogl", "/brev.uvs", "/brev.dvc", "" })
+            EXPECT_TRUE(before.contains(QStringLiteral("fsync ") + fresh + QLatin1String(name)))
+                << build << ": " << name << " not synced before the switch:\n"
+                << calls.join(u'\n').toStdString();
+        EXPECT_TRUE(calls.mid(switchAt + 1).contains(QStringLiteral("fsync ") + out))
+            << build << ": the switch is not synced:\n"
+            << calls.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(Brevdict({ QStringLiteral("-C"), out, QStringLiteral("check") }).exit, 0);
 }
 
 // The build command in process, its arguments after the command word.
