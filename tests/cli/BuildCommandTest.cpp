@@ -209,6 +209,11 @@ TEST(BuildCommand, TheNewDictionaryIsOnDiskBeforeItTakesTheEarliersPlace)
     const QString log = dir.filePath(QStringLiteral("calls"));
     for (const char* build : { "first", "again" }) {
         QProcess p;
+        // The leak checker of a sanitized build cannot run under ptrace.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        p.setProcessEnvironment(env);
         p.start(strace,
             { QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-qq"), QStringLiteral("-o"), log,
                 QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2"),
