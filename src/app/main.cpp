@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -28,5 +29,11 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(brev::ui::ProgramIcon()); // the message boxes' too
     brev::ui::TForm1 Form1;
     Form1.show();
-    return app.exec();
+    const int code = app.exec();
+    // All the program keeps is written by now: the history when the window closed, and the article
+    // view stores nothing. Taking the windows down would only give memory back, which with a long
+    // history (a string per entry) takes longer than the save. The engine's helper processes end
+    // when this one does.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
