@@ -5,6 +5,7 @@ import datetime
 import json
 import os
 import platform
+import random
 import re
 import shutil
 import statistics
@@ -114,6 +115,12 @@ class Bench:
 """)
 
     def gui(self):
+        self.under_xvfb(self.run_gui)
+
+    def history_rows(self):
+        self.under_xvfb(self.run_history)
+
+    def under_xvfb(self, work):
         display = f":{self.a.display}"
         xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
                                  "+extension", "DAMAGE"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -125,7 +132,7 @@ class Bench:
             time.sleep(0.3)
             subprocess.run(["setxkbmap", "-display", display, "-layout", "us,ru"], check=True)
             probe = xprobe.Probe(display)
-            self.run_gui(probe, display)
+            work(probe, display)
         finally:
             xvfb.terminate()
             xvfb.wait()
@@ -239,8 +246,59 @@ class Bench:
         for key, v in errors.items():
             self.notes.append(f"{key}: {len(v)} run(s) failed: {v[0]}")
 
-    def add(self, figure, measured, target, detail):
-        self.rows.append((figure, measured, target, detail))
+    def run_history(self, probe, display):
+        """The viewer on mueller7 with a history of a million lines (about 94 MB in Windows-1251)
+        against none: time to the first article painted, and from the close request to the
+        process's end, in seconds."""
+        env = dict(os.environ, DISPLAY=display, HOME=self.home, QTWEBENGINE_DISABLE_SANDBOX="1",
+                   XDG_RUNTIME_DIR=self.home)
+        env.pop("QT_QPA_PLATFORM", None)
+        rng = random.Random(1)
+        with open(os.path.join(self.data, "words-1m.tsv"), encoding="utf-8") as f:
+            words = [line.split("\t", 1)[0] for line in f]
+        lines = (" ".join(rng.choice(words) for _ in range(8))[:98] for _ in range(1_000_000))
+        history = "\r\n".join(lines).encode("cp1251", errors="replace")
+        folders = {}
+        for kind in ("none", "long"):
+            folder = os.path.join(self.home, f"history-{kind}")
+            os.makedirs(os.path.join(folder, "CFiles"), exist_ok=True)
+            if not os.path.exists(os.path.join(folder, "brev")):
+                os.symlink(os.path.join(self.data, "mueller7", "brev"), os.path.join(folder, "brev"))
+            folders[kind] = folder
+        pane = lambda w: (lambda g: (int(g.width * 0.32) + 5, 15, int(g.width * 0.6), int(g.height * 0.45)))(
+            w.get_geometry())
+        samples = {}
+        for r in range(self.a.rounds):
+            print(f"history round {r + 1}/{self.a.rounds}", file=sys.stderr)
+            for kind, folder in folders.items():
+                stored = os.path.join(folder, "CFiles", "history.trv")
+                if kind == "long":
+                    with open(stored, "wb") as f:
+                        f.write(history)
+                elif os.path.exists(stored):
+                    os.remove(stored)
+                proc, t0 = probe.start([self.brev], env, folder)
+                try:
+                    _, window = probe.wait_mapped()
+                    samples.setdefault((kind, "painted"), []).append(probe.wait_painted(window, pane) - t0)
+                    time.sleep(1.0)
+                    t1 = probe.close(window)
+                    proc.wait(timeout=60)
+                    samples.setdefault((kind, "closed"), []).append(time.monotonic() - t1)
+                except (TimeoutError, subprocess.TimeoutExpired) as e:
+                    self.notes.append(f"history {kind}: a run failed: {e}")
+                finally:
+                    xprobe.stop(proc)
+        m = lambda kind, k: median(samples.get((kind, k), []))
+        painted, plain = m("long", "painted"), m("none", "painted")
+        closed, plain_closed = m("long", "closed"), m("none", "closed")
+        self.add("start-up with a 1,000,000-line history, beyond start-up without (s)",
+                 painted - plain if painted and plain else None, 2.0, ms(painted, plain) + " without", unit=" s")
+        self.add("close with that history, request to the process's end (s)", closed, 2.0,
+                 ms(closed, plain_closed) + " without", unit=" s")
+
+    def add(self, figure, measured, target, detail, unit="×"):
+        self.rows.append((figure, measured, target, detail, unit))
 
     def print_table(self):
         cpu = "?"
@@ -254,12 +312,12 @@ class Bench:
               f"interleaved runs.\n")
         print("| figure | measured | target | holds | detail |")
         print("|---|---|---|---|---|")
-        for figure, measured, target, detail in self.rows:
+        for figure, measured, target, detail, unit in self.rows:
             if measured is None:
-                print(f"| {figure} | not measured | ≤ {target}× | – | {detail} |")
+                print(f"| {figure} | not measured | ≤ {target}{unit} | – | {detail} |")
             else:
-                print(f"| {figure} | {measured:.2f}× | ≤ {target}× | {'yes' if measured <= target else 'no'} | "
-                      f"{detail} |")
+                print(f"| {figure} | {measured:.2f}{unit} | ≤ {target}{unit} | "
+                      f"{'yes' if measured <= target else 'no'} | {detail} |")
         for note in self.notes:
             print(f"\n- {note}", end="")
         print()
@@ -283,17 +341,19 @@ def main():
     p.add_argument("--data", required=True)
     p.add_argument("--rounds", type=int, default=7)
     p.add_argument("--display", type=int, default=66)
-    p.add_argument("--only", choices=["cli", "store", "gui", "builder"], action="append")
+    p.add_argument("--only", choices=["cli", "store", "gui", "history", "builder"], action="append")
     args = p.parse_args()
     bench = Bench(args)
     try:
-        parts = args.only or ["cli", "store", "gui", "builder"]
+        parts = args.only or ["cli", "store", "gui", "history", "builder"]
         if "cli" in parts:
             bench.lookup_row()
         if "store" in parts:
             bench.store_rows()
         if "gui" in parts:
             bench.gui()
+        if "history" in parts:
+            bench.history_rows()
         if "builder" in parts:
             bench.builder_row()
     finally:

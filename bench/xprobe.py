@@ -13,6 +13,7 @@ import time
 
 from Xlib import X, display
 from Xlib.ext import damage, xtest  # noqa: F401  (registers the extensions)
+from Xlib.protocol import event
 
 DARK = bytes(1 if v < 110 else 0 for v in range(256))
 
@@ -53,6 +54,17 @@ class Probe:
                 if geometry.width * geometry.height >= 200 * 200:
                     return time.monotonic(), ev.window
         raise TimeoutError("no window mapped")
+
+    def close(self, window):
+        """Asks the window to close as a window manager would (WM_DELETE_WINDOW); returns when."""
+        protocols = self.d.intern_atom("WM_PROTOCOLS")
+        delete = self.d.intern_atom("WM_DELETE_WINDOW")
+        message = event.ClientMessage(window=window, client_type=protocols,
+                                      data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        sent = time.monotonic()
+        window.send_event(message)
+        self.d.flush()
+        return sent
 
     def dark_pixels(self, window, box):
         x, y, w, h = box
