@@ -246,6 +246,13 @@ void ArticleView::RequestHtml(const QString& html)
     pendingHtml_ = html;
     ++requestedGeneration_;
     page_->load(PageUrl(requestedGeneration_));
+    // The first document is awaited before the window reaches the screen, and the renderer of a
+    // page that counts as hidden runs at background priority: on a busy machine the start-up
+    // then waits on a renderer that gets the smallest share of the processor. So the page counts
+    // as visible until its first document exists; the view's own show and hide take over after.
+    // (It must follow the load, which creates what the setting applies to.)
+    if (!hasDocument_)
+        page_->setVisible(true);
 }
 
 void ArticleView::WaitForFirstDocument()

@@ -41,6 +41,8 @@ public:
     void ShowHtml(const QString& html);
     // ShowHtml in two halves, so that work can run between the request and the wait for the
     // first document: the request never waits; the wait does nothing once a document exists.
+    // Until then the page counts as visible even while the view is not on the screen, so that
+    // its renderer does not run at background priority while start-up waits for it.
     void RequestHtml(const QString& html);
     void WaitForFirstDocument();
 

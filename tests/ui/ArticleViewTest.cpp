@@ -96,6 +96,29 @@ TEST_F(ArticleViewTest, ARequestReturnsAtOnceAndTheWaitBringsTheFirstDocument)
     EXPECT_EQ(BodyHtml(), QStringLiteral("<p>вторая</p>"));
 }
 
+TEST_F(ArticleViewTest, AHiddenViewsPageCountsAsVisibleOnlyWhileItsFirstDocumentIsAwaited)
+{
+    // As at start-up: the window is not on the screen yet while its first document is awaited,
+    // and that renderer must not run as a background one.
+    ArticleView hidden;
+    hidden.resize(300, 200);
+    hidden.RequestHtml(QString());
+    EXPECT_TRUE(hidden.page()->isVisible());
+    hidden.WaitForFirstDocument();
+    ASSERT_TRUE(hidden.HasDocument());
+
+    // Afterwards the view's own visibility holds: a page hidden with its view stays hidden
+    // through later pages.
+    hidden.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hidden));
+    hidden.hide();
+    EXPECT_FALSE(hidden.page()->isVisible());
+    QSignalSpy shown(&hidden, &ArticleView::PageShown);
+    hidden.ShowHtml(QStringLiteral("<p>вторая</p>"));
+    ASSERT_TRUE(shown.wait(15000));
+    EXPECT_FALSE(hidden.page()->isVisible());
+}
+
 TEST_F(ArticleViewTest, TwoPagesInARowLeaveOnlyTheSecond)
 {
     view.ShowHtml(QString());
