@@ -207,6 +207,8 @@ class Bench:
                                                  paint=bare_pane))
                 keep((mode, "bare blank first"), run([self.bare, pages["million"], pages["million"], "--blank-first"],
                                                      env, self.home, paint=bare_pane))
+                keep((mode, "bare document first"), run([self.bare, pages["million"], pages["million"],
+                                                         "--document-before-show"], env, self.home, paint=bare_pane))
                 keep((mode, "brev typed"), run([self.brev], env, flat, paint=brev_pane, typed=True,
                                                 focus=search_box))
                 keep((mode, "bare typed"), run([self.bare, pages["million"], pages["typed"]], env, self.home,
@@ -239,6 +241,15 @@ class Bench:
             self.notes.append(f"floor{suffix}: the bare view showing a blank page first paints the page in "
                               f"{ratio(bf, vp):.2f}x its own time and {ratio(bf, gd_map):.2f}x GoldenDict's mapping"
                               if bf and vp and gd_map else f"floor{suffix}: blank page first not measured")
+            # The viewer has a document before its window is first drawn; a bare view kept to that
+            # order bounds both start-up figures from below.
+            dm, dp = m((mode, "bare document first"), "mapped"), m((mode, "bare document first"), "painted")
+            self.notes.append(f"floor{suffix}: the bare view that has a blank document before it shows its window "
+                              f"maps it in {ratio(dm, gd_map):.2f}x GoldenDict's mapping ({dm * 1e3:.0f} ms; brev "
+                              f"{ratio(bm, dm):.2f}x that) and paints the page in {ratio(dp, vp):.2f}x the bare "
+                              f"view's time ({dp * 1e3:.0f} ms; brev's 1M start-up {ratio(sp, dp):.2f}x that)"
+                              if dm and dp and vp and gd_map and bm and sp
+                              else f"floor{suffix}: document before show not measured")
             tp, vt = m((mode, "brev typed"), "typed"), m((mode, "bare typed"), "typed")
             self.add("typed letter -> article painted, 1M unindexed, vs showing that page alone" + suffix,
                      ratio(tp, vt), 1.2, ms(tp, vt))
