@@ -74,7 +74,7 @@ document.addEventListener('mousedown', function (e) {
 
 } // namespace
 
-// Serves the page last given to ShowHtml, and only to the request made for it.
+// Serves the page of the load in flight, and only to the request made for it.
 class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
     PageSchemeHandler(ArticleView* view)
@@ -85,12 +85,12 @@ public:
 
     void requestStarted(QWebEngineUrlRequestJob* job) override
     {
-        if (!view_->IsCurrentRequest(job->requestUrl())) {
+        if (!view_->IsLoadInFlight(job->requestUrl())) {
             job->fail(QWebEngineUrlRequestJob::RequestAborted);
             return;
         }
         auto* body = new QBuffer(job);
-        body->setData(view_->pendingHtml_.toUtf8());
+        body->setData(view_->loadingHtml_.toUtf8());
         body->open(QIODevice::ReadOnly);
         job->reply(QByteArrayLiteral("text/html;charset=utf-8"), body);
     }
@@ -113,10 +113,11 @@ protected:
     {
         if (!isMainFrame)
             return false;
-        if (view_->IsCurrentRequest(url))
+        if (view_->IsLoadInFlight(url))
             return true;
+        // A jump within the page would cancel a load in flight, so it waits for the load's end.
         if (url.hasFragment() && url.adjusted(QUrl::RemoveFragment) == this->url().adjusted(QUrl::RemoveFragment))
-            return true;
+            return !view_->LoadInFlight();
         if (type == NavigationTypeLinkClicked && IsWebAddress(url))
             view_->OpenLink(url);
         // A cross-reference the dictionary made a link: the word is looked up, the page stays.
@@ -170,6 +171,10 @@ ArticleView::ArticleView(QWidget* parent)
     settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     connect(page_, &QWebEnginePage::loadingChanged, this, &ArticleView::OnLoadingChanged);
+    stalledLoad_ = new QTimer(this);
+    stalledLoad_->setSingleShot(true);
+    stalledLoad_->setInterval(StalledLoadMs);
+    connect(stalledLoad_, &QTimer::timeout, this, &ArticleView::LoadNewest);
     // A link that asks for a new window (target="_blank") opens in the user's browser when the
     // user clicked it; a window a script opens by itself is dropped.
     connect(page_, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
@@ -202,9 +207,9 @@ QUrl ArticleView::PageUrl(quint64 generation) const
     return QUrl(QString::fromLatin1(kScheme) + QStringLiteral("://article/") + QString::number(generation));
 }
 
-bool ArticleView::IsCurrentRequest(const QUrl& url) const
+bool ArticleView::IsLoadInFlight(const QUrl& url) const
 {
-    return requestedGeneration_ != 0 && url == PageUrl(requestedGeneration_);
+    return LoadInFlight() && url == PageUrl(loadingGeneration_);
 }
 
 void ArticleView::OpenLink(const QUrl& url)
@@ -215,21 +220,30 @@ void ArticleView::OpenLink(const QUrl& url)
 
 void ArticleView::OnLoadingChanged(const QWebEngineLoadingInfo& info)
 {
-    if (!IsCurrentRequest(info.url()))
+    if (!IsLoadInFlight(info.url()))
         return;
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-        shownGeneration_ = requestedGeneration_;
+        shownGeneration_ = loadingGeneration_;
         hasDocument_ = true;
-        emit PageShown();
+        loadingGeneration_ = 0;
+        if (shownGeneration_ == requestedGeneration_)
+            emit PageShown();
+        else
+            LoadNewest();
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-        if (!hasDocument_) {
+    case QWebEngineLoadingInfo::LoadStoppedStatus: {
+        const bool newerWaits = loadingGeneration_ != requestedGeneration_;
+        loadingGeneration_ = 0;
+        if (newerWaits) {
+            LoadNewest();
+        } else if (!hasDocument_) {
             firstLoadFailed_ = true;
             emit FirstLoadFailed();
         }
         break;
+    }
     case QWebEngineLoadingInfo::LoadStartedStatus:
         break;
     }
@@ -245,14 +259,30 @@ void ArticleView::RequestHtml(const QString& html)
 {
     pendingHtml_ = html;
     ++requestedGeneration_;
-    page_->load(PageUrl(requestedGeneration_));
+    // One load at a time: a load started while the last one is still under way can vanish
+    // without a word (the engine reports neither its start nor its end), which would leave the
+    // older page on show as if it were the newest. A newer request waits for the end of the one
+    // in flight, and the pages asked for in between are never loaded. Should that end never come,
+    // the newest page is loaded anyway after a while (the first document has its own limit).
+    if (!LoadInFlight())
+        LoadNewest();
+    else if (hasDocument_ && !stalledLoad_->isActive())
+        stalledLoad_->start();
     // The first document is awaited before the window reaches the screen, and the renderer of a
     // page that counts as hidden runs at background priority: on a busy machine the start-up
     // then waits on a renderer that gets the smallest share of the processor. So the page counts
     // as visible until its first document exists; the view's own show and hide take over after.
-    // (It must follow the load, which creates what the setting applies to.)
+    // (It must follow the first load, which creates what the setting applies to.)
     if (!hasDocument_)
         page_->setVisible(true);
+}
+
+void ArticleView::LoadNewest()
+{
+    stalledLoad_->stop();
+    loadingGeneration_ = requestedGeneration_;
+    loadingHtml_ = pendingHtml_;
+    page_->load(PageUrl(loadingGeneration_));
 }
 
 void ArticleView::WaitForFirstDocument()
@@ -267,6 +297,8 @@ void ArticleView::WaitForFirstDocument()
     QTimer limit;
     limit.setSingleShot(true);
     connect(this, &ArticleView::PageShown, &loop, &QEventLoop::quit);
+    // The first document may be an older page than the newest, which then goes on loading.
+    connect(page_, &QWebEnginePage::loadingChanged, &loop, &QEventLoop::quit);
     connect(this, &ArticleView::FirstLoadFailed, &loop, &QEventLoop::quit);
     connect(this, &ArticleView::WaitCancelled, &loop, &QEventLoop::quit);
     connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);

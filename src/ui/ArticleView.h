@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+class QTimer;
 class QWebEngineProfile;
 class QWebEngineLoadingInfo;
 
@@ -64,6 +65,8 @@ public:
 
     // How long the first ShowHtml waits for the view's first document.
     static constexpr int FirstDocumentTimeoutMs = 60000;
+    // How long a newer page waits for the end of a load that never reports one.
+    static constexpr int StalledLoadMs = 5000;
 
 signals:
     // The user asked for a context menu over the article, at this screen position.
@@ -86,7 +89,9 @@ private:
     friend class ArticlePage;
     friend class PageSchemeHandler;
     QUrl PageUrl(quint64 generation) const;
-    bool IsCurrentRequest(const QUrl& url) const;
+    bool LoadInFlight() const { return loadingGeneration_ != 0; }
+    bool IsLoadInFlight(const QUrl& url) const;
+    void LoadNewest();
     void OpenLink(const QUrl& url);
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void KeepOutOfTabChain(QObject* child);
@@ -94,8 +99,12 @@ private:
     QWebEngineProfile* profile_ = nullptr;
     ArticlePage* page_ = nullptr;
     PageSchemeHandler* schemeHandler_ = nullptr;
+    QTimer* stalledLoad_ = nullptr;
+    // The newest page asked for, and the one being loaded (generation 0: none).
     QString pendingHtml_;
     quint64 requestedGeneration_ = 0;
+    QString loadingHtml_;
+    quint64 loadingGeneration_ = 0;
     quint64 shownGeneration_ = 0;
     bool hasDocument_ = false;
     bool firstLoadFailed_ = false;

@@ -136,6 +136,24 @@ TEST_F(ArticleViewTest, TwoPagesInARowLeaveOnlyTheSecond)
     EXPECT_EQ(BodyHtml(), QString());
 }
 
+TEST_F(ArticleViewTest, APageRequestedWhileTheLastStillLoadsIsTheOneShownAndReported)
+{
+    // As when letters are typed fast: the next page is asked for at every moment of the last
+    // one's load. The newest page must end on show and be reported; an older one never may.
+    Show(QString());
+    for (int delayMs = 0; delayMs <= 40; delayMs += 2) {
+        SCOPED_TRACE(delayMs);
+        const QString older = QStringLiteral("<p>older %1</p>").arg(delayMs);
+        const QString newer = QStringLiteral("<p>newer %1</p>").arg(delayMs);
+        view.RequestHtml(older);
+        QTest::qWait(delayMs);
+        QSignalSpy shown(&view, &ArticleView::PageShown);
+        view.RequestHtml(newer);
+        ASSERT_TRUE(view.PageReady() || shown.wait(15000));
+        EXPECT_EQ(BodyHtml(), newer);
+    }
+}
+
 TEST_F(ArticleViewTest, ScriptSelectionComesBackUntrimmed)
 {
     Show(QStringLiteral("<html><body><span id=\"s\" style=\"white-space:pre\">  двойной щелчок \n</span>"
