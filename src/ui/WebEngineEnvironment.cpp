@@ -92,7 +92,9 @@ Environment WebEngineEnvironment(const Environment& current, bool runningAsRoot)
     if (SandboxOff(after))
         flags << "--no-zygote";
     // The pages' only script folds sections; V8 without its compilers saves a few MiB per process.
-    flags << "--js-flags=--jitless";
+    // Without its compilers V8 has no WebAssembly either, and says so on every start unless told
+    // (Chromium splits this switch's value at commas).
+    flags << "--js-flags=--jitless,--no-expose-wasm";
     if (!SwitchIsOn(current, DebugVariable))
         flags << "--log-level=3";
     const QByteArray own = current.value(ChromiumFlagsVariable).trimmed();
