@@ -8,8 +8,9 @@ namespace brev {
 
 class DictionaryBuilder;
 
-// Reads a DSL source: UTF-16LE or UTF-8 with a byte-order mark (without one, UTF-16LE is taken
-// when the second byte is zero and UTF-8 otherwise), #NAME and the other # headers, {{comments}},
+// Reads a DSL source: UTF-16LE, UTF-16BE or UTF-8 with a byte-order mark; without one, UTF-16LE
+// when the second byte is zero, else UTF-8, or Windows-1251 when the bytes are not valid UTF-8
+// (with a note); #NAME and the other # headers, {{comments}},
 // cards of one or more headword lines followed by indented body lines. Each headword of a card
 // becomes an entry with the card's body. Raises BuildError naming the file and line. Returns the
 // dictionary's #NAME, or an empty text.
