@@ -38,27 +38,48 @@ Stemmer::Stemmer(const QString& folder, const QString& language)
 
 Stemmer::~Stemmer() = default;
 
-QStringList Stemmer::DictionaryForms(QStringView word)
+std::optional<std::string> Stemmer::Encoded(QStringView word)
 {
     if (!hunspell_ || word.isEmpty())
-        return {};
+        return std::nullopt;
     encoder_.resetState();
-    const std::string encoded = QByteArray(encoder_.encode(word)).toStdString();
+    std::string encoded = QByteArray(encoder_.encode(word)).toStdString();
     // A word with letters the dictionary's code page lacks is no word of that dictionary.
     if (encoder_.hasError())
+        return std::nullopt;
+    return encoded;
+}
+
+void Stemmer::AddDecoded(const std::string& text, QStringList& out)
+{
+    decoder_.resetState();
+    const QString decoded = decoder_.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    if (!decoder_.hasError() && !decoded.isEmpty() && !out.contains(decoded))
+        out.append(decoded);
+}
+
+QStringList Stemmer::DictionaryForms(QStringView word)
+{
+    const std::optional<std::string> encoded = Encoded(word);
+    if (!encoded)
         return {};
     QStringList forms;
-    const auto add = [&](const std::string& form) {
-        decoder_.resetState();
-        const QString text = decoder_.decode(QByteArrayView(form.data(), qsizetype(form.size())));
-        if (!decoder_.hasError() && !text.isEmpty() && !forms.contains(text))
-            forms.append(text);
-    };
-    if (hunspell_->spell(encoded))
-        add(encoded);
-    for (const std::string& stem : hunspell_->stem(encoded))
-        add(stem);
+    if (hunspell_->spell(*encoded))
+        AddDecoded(*encoded, forms);
+    for (const std::string& stem : hunspell_->stem(*encoded))
+        AddDecoded(stem, forms);
     return forms;
+}
+
+QStringList Stemmer::SpellingSuggestions(QStringView word)
+{
+    const std::optional<std::string> encoded = Encoded(word);
+    if (!encoded)
+        return {};
+    QStringList suggestions;
+    for (const std::string& suggestion : hunspell_->suggest(*encoded))
+        AddDecoded(suggestion, suggestions);
+    return suggestions;
 }
 
 } // namespace brev
