@@ -30,8 +30,10 @@ public:
     // The word itself first when the dictionary knows it, then its stems in Hunspell's order,
     // each once. Empty for a word the dictionary cannot analyse or cannot spell in its encoding.
     QStringList DictionaryForms(QStringView word);
-    // Hunspell's spelling suggestions for a word, in its order, each once. Costly: a tenth of a
-    // second or more for a Russian word. Empty where DictionaryForms would be.
+    // Hunspell's spelling suggestions for a word, in its order, each once: the words a few edits
+    // away (its replacement table, its keyboard, a letter added, dropped or swapped, two words),
+    // not those that only share letter groups with it. Some tens of milliseconds for a Russian
+    // word. Empty where DictionaryForms would be.
     QStringList SpellingSuggestions(QStringView word);
 
 private:
