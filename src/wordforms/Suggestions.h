@@ -30,8 +30,9 @@ class WordForms;
 // The distances go through an index of the headwords, built once (Prepare) and then only read:
 // the folded headwords and their sorted order, with the length of the prefix each shares with the one before, so
 // that one walk of the sorted list shares the edit-distance rows of a common prefix and skips
-// every headword under a prefix already more than 2 edits away. It costs about 17 bytes per
-// headword plus two per letter, and a few hundred milliseconds per million headwords to build.
+// every headword under a prefix already more than 2 edits away. It costs 9 bytes per headword
+// plus 2 per letter (about 30 MB for a million, less than the word list itself) and a few hundred
+// milliseconds per million headwords to build.
 //
 // The dictionary's word list must outlive the object and not change under it.
 class Suggestions {
