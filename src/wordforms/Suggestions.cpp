@@ -183,6 +183,11 @@ void Suggestions::WithinDistance(QStringView key, std::vector<std::pair<int, qin
         const QStringView word = SortedKey(p);
         const char16_t* w = reinterpret_cast<const char16_t*>(word.utf16());
         const qsizetype length = word.size();
+        // An entry without a headword is no suggestion, however short the text.
+        if (length == 0) {
+            ++p;
+            continue;
+        }
         const qsizetype last = std::min(length, deepest);
         qsizetype d = std::min<qsizetype>(valid, shared_[size_t(p)]) + 1;
         bool outOfReach = false;

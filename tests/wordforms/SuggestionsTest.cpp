@@ -127,6 +127,7 @@ TEST_F(SuggestionsTest, ALongTextIsAnsweredAtOnce)
 {
     EXPECT_EQ(Suggest(QString(Suggestions::kMaxEditedLength + 1, u'к'), 10, false), QStringList());
     EXPECT_EQ(Suggest(QString(1 << 20, u'q'), 10, false), QStringList());
+    EXPECT_EQ(Suggest(QString(1 << 20, u'к')), QStringList()); // Hunspell too
     // Within the bound, a long text is measured like a short one.
     const QString longHeadword = QString(Suggestions::kMaxEditedLength - 2, u'Ж');
     const TempDictionary longFiles(EntriesOf({ longHeadword }));
@@ -169,7 +170,8 @@ int Distance(const QString& a, const QString& b)
 
 // The walk that shares rows between headwords and skips whole prefixes finds exactly what
 // measuring every headword finds: many short words from three letters share prefixes and lie
-// near each other, duplicates and a word list out of letter order included.
+// near each other, duplicates, an entry without a headword and a word list out of letter order
+// included.
 TEST(Suggestions, FindsWhatMeasuringEveryHeadwordFinds)
 {
     std::mt19937 random(7);
@@ -181,7 +183,7 @@ TEST(Suggestions, FindsWhatMeasuringEveryHeadwordFinds)
             w += letters[qsizetype(random() % 3)];
         return w;
     };
-    QStringList headwords;
+    QStringList headwords = { QString() };
     for (int i = 0; i < 400; ++i)
         headwords.append(word(1, 8));
     const TempDictionary files(EntriesOf(headwords));
@@ -191,7 +193,8 @@ TEST(Suggestions, FindsWhatMeasuringEveryHeadwordFinds)
         const QString text = word(1, 10);
         std::vector<std::pair<int, qint32>> expected;
         for (qint32 i = 0; i < d->Count(); ++i) {
-            if (const int distance = Distance(headwords[i], text); distance <= Suggestions::kMaxDistance)
+            const int distance = Distance(headwords[i], text);
+            if (!headwords[i].isEmpty() && distance <= Suggestions::kMaxDistance)
                 expected.emplace_back(distance, i);
         }
         std::sort(expected.begin(), expected.end());
