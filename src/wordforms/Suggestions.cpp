@@ -85,7 +85,12 @@ void Suggestions::Prepare()
 void Suggestions::Build()
 {
     const qint32 count = dict_.Count();
+    // Reserved whole: a doubling vector would hold up to twice the text while it is built.
+    size_t letters = 0;
+    for (qint32 i = 0; i < count; ++i)
+        letters += size_t(dict_.Headword(i).size());
     std::vector<char16_t> units;
+    units.reserve(letters);
     std::vector<quint32> starts;
     starts.reserve(size_t(count) + 1);
     for (qint32 i = 0; i < count; ++i) {
@@ -118,7 +123,6 @@ void Suggestions::Build()
             ++s;
         shared[p] = quint8(s);
     }
-    units.shrink_to_fit();
     units_ = std::move(units);
     starts_ = std::move(starts);
     entries_ = std::move(order);
