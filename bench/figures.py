@@ -83,6 +83,22 @@ class Bench:
         self.add("`FindHeadword`, a miss, unindexed, 1M, vs reading one 16-bit value per entry", miss / floor, 2.5,
                  f"{miss:.2f} ms vs {floor:.2f}")
 
+    def suggest_rows(self):
+        out = subprocess.run([os.path.join(self.build, "bench/suggestions_bench")],
+                             env=dict(os.environ, BREV_BENCH_MILLION=os.path.join(self.data, "million-flat")),
+                             capture_output=True, text=True, check=True).stdout
+        v = {}
+        for line in out.splitlines():
+            name, _, value = line.partition(": ")
+            v[name] = float(value.split()[0])
+        self.add("suggestions for a miss, 1M word forms, p95 of 300 misses, Hunspell included (ms CPU)",
+                 v["suggest p95 ms"], 30.0,
+                 f"p50 {v['suggest p50 ms']:.1f} ms; {v['misses that ask Hunspell']:.0f} of {v['misses']:.0f} ask "
+                 f"Hunspell; edit distances alone p95 {v['edit distances only p95 ms']:.1f} ms", unit=" ms")
+        self.add("the suggestion index's memory vs the word list's", v["index over word list"], 2.0,
+                 f"{v['index MiB']:.1f} MiB vs {v['word list MiB']:.1f}, built in {v['index build ms']:.0f} ms CPU; "
+                 f"a symmetric-deletion index would take at least {v['symmetric deletion MiB at least']:.0f} MiB")
+
     def builder_row(self):
         figure = "builder, 1M TSV entries, vs reading input + writing output"
         out = subprocess.run([os.path.join(self.build, "bench/build_bench")], capture_output=True, text=True).stdout
@@ -352,15 +368,17 @@ def main():
     p.add_argument("--data", required=True)
     p.add_argument("--rounds", type=int, default=7)
     p.add_argument("--display", type=int, default=66)
-    p.add_argument("--only", choices=["cli", "store", "gui", "history", "builder"], action="append")
+    p.add_argument("--only", choices=["cli", "store", "suggest", "gui", "history", "builder"], action="append")
     args = p.parse_args()
     bench = Bench(args)
     try:
-        parts = args.only or ["cli", "store", "gui", "history", "builder"]
+        parts = args.only or ["cli", "store", "suggest", "gui", "history", "builder"]
         if "cli" in parts:
             bench.lookup_row()
         if "store" in parts:
             bench.store_rows()
+        if "suggest" in parts:
+            bench.suggest_rows()
         if "gui" in parts:
             bench.gui()
         if "history" in parts:

@@ -3,6 +3,7 @@
 #include "BuildCommand.h"
 #include "InstallDict.h"
 #include "PlainText.h"
+#include "UnknownCommand.h"
 #include "brev/Version.h"
 #include "dictionary/ArticlePage.h"
 #include "dictionary/Check.h"
@@ -152,6 +153,8 @@ QString UsageText()
         "  page INDEX      the composed page of an entry, UTF-8, exactly\n"
         "  lookup TEXT     find, then print the article as readable text\n"
         "  check           validate the dictionary files (exit 1 on any problem)\n"
+        "  unknown [FILE]  each word of the text (standard input without FILE) that lookup does not\n"
+        "                  find, once, in order (exit 1: some were printed)\n"
         "  build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT] [--strict]\n"
         "                  build a dictionary (exit 2 on bad input; build --help for more)\n"
         "  install-dict [--yes] DIR\n"
@@ -213,6 +216,8 @@ int Run(const QStringList& args, Streams io)
         return directoryMissing() ? ExitFailure : RunBuild(rest, directory, io);
     if (command == u"install-dict")
         return directoryMissing() ? ExitFailure : RunInstallDict(rest, directory, io);
+    if (command == u"unknown")
+        return directoryMissing() ? ExitFailure : RunUnknown(rest, directory, io);
 
     // Each command with the number of arguments it takes.
     struct Command {

@@ -1,5 +1,7 @@
 #include "Spelling.h"
 
+#include <algorithm>
+
 namespace brev {
 
 namespace {
@@ -29,17 +31,75 @@ static_assert(kUsKeys.size() == kRussianKeys.size());
 
 } // namespace
 
-QString WithoutStressMarks(QStringView text)
+namespace {
+
+// ASCII and the Russian letters carry no mark and compose with nothing: text of these alone needs
+// no normalisation. Ѐ, Ѓ, Ќ, Ѝ and their small forms carry a grave or an acute.
+bool Unmarked(char16_t c)
+{
+    if (c < 0x80)
+        return true;
+    if (c < 0x0400 || c > 0x045F)
+        return false;
+    switch (c) {
+    case 0x0400:
+    case 0x0403:
+    case 0x040C:
+    case 0x040D:
+    case 0x0450:
+    case 0x0453:
+    case 0x045C:
+    case 0x045D:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Where a piece of text may end so that its normalisation is that of the whole: before a character
+// that begins a new cluster (no mark, no second half of a pair). A character below U+0300 or a
+// Russian letter composes with nothing before it; any other starter is taken once the piece is long,
+// since no reader's text holds a mark-laden run of that length.
+bool PieceMayEndBefore(QChar next, qsizetype pieceLength)
+{
+    const char16_t c = next.unicode();
+    if (c < 0x0300 || (c >= 0x0400 && c <= 0x045F))
+        return pieceLength >= 64;
+    return pieceLength >= 1024 && !next.isLowSurrogate() && !next.isMark() && next.combiningClass() == 0;
+}
+
+QString WithoutMarks(QStringView piece)
 {
     // Decomposed first, so that a mark precomposed with its letter comes apart from it.
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    const QString decomposed = piece.toString().normalized(QString::NormalizationForm_D);
     QString bare;
     bare.reserve(decomposed.size());
     for (const QChar c : decomposed) {
         if (!IsStressMark(c))
             bare += c;
     }
-    const QString composed = bare.normalized(QString::NormalizationForm_C);
+    return bare.normalized(QString::NormalizationForm_C);
+}
+
+} // namespace
+
+QString WithoutStressMarks(QStringView text)
+{
+    QString composed;
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return Unmarked(c.unicode()); })) {
+        composed = text.toString();
+    } else {
+        // Qt normalises a long text in time that grows with the square of its length: piece by
+        // piece, a selection of a megabyte takes milliseconds.
+        composed.reserve(text.size());
+        qsizetype start = 0;
+        for (qsizetype i = 1; i <= text.size(); ++i) {
+            if (i == text.size() || PieceMayEndBefore(text[i], i - start)) {
+                composed += WithoutMarks(text.sliced(start, i - start));
+                start = i;
+            }
+        }
+    }
     QString out;
     out.reserve(composed.size());
     for (const QChar c : composed) {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <hunspell.hxx>
 
@@ -18,6 +19,27 @@ QByteArray CodecName(const std::string& hunspellEncoding)
     return name;
 }
 
+// Hunspell's last suggestion step compares the word with every word of the dictionary by the letter
+// groups they share: a quarter of a second for Russian, for words further from the one asked than
+// a slip of the fingers. A copy of the affix file with that step turned off (MAXNGRAMSUGS 0) is
+// written for Hunspell to read; nothing else changes. The path of that copy, or none.
+std::optional<QString> WithoutLetterGroupSuggestions(const QString& aff, const QTemporaryDir& scratch)
+{
+    QFile in(aff);
+    if (!scratch.isValid() || !in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray copy;
+    for (const QByteArray& line : in.readAll().split('\n')) {
+        if (!line.trimmed().startsWith("MAXNGRAMSUGS"))
+            copy += line + '\n';
+    }
+    copy += "MAXNGRAMSUGS 0\n";
+    QFile out(scratch.filePath(QStringLiteral("suggest.aff")));
+    if (!out.open(QIODevice::WriteOnly) || out.write(copy) != copy.size() || !out.flush())
+        return std::nullopt;
+    return out.fileName();
+}
+
 } // namespace
 
 Stemmer::Stemmer(const QString& folder, const QString& language)
@@ -27,7 +49,10 @@ Stemmer::Stemmer(const QString& folder, const QString& language)
     // Hunspell complains on stderr about a missing file; a missing dictionary is no fault here.
     if (!QFileInfo(aff).isFile() || !QFileInfo(dic).isFile())
         return;
-    auto hunspell = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
+    const QTemporaryDir scratch;
+    const QString affToRead = WithoutLetterGroupSuggestions(aff, scratch).value_or(aff);
+    auto hunspell
+        = std::make_unique<Hunspell>(QFile::encodeName(affToRead).constData(), QFile::encodeName(dic).constData());
     const QByteArray codec = CodecName(hunspell->get_dict_encoding());
     encoder_ = QStringEncoder(codec.constData());
     decoder_ = QStringDecoder(codec.constData());
@@ -38,27 +63,48 @@ Stemmer::Stemmer(const QString& folder, const QString& language)
 
 Stemmer::~Stemmer() = default;
 
-QStringList Stemmer::DictionaryForms(QStringView word)
+std::optional<std::string> Stemmer::Encoded(QStringView word)
 {
     if (!hunspell_ || word.isEmpty())
-        return {};
+        return std::nullopt;
     encoder_.resetState();
-    const std::string encoded = QByteArray(encoder_.encode(word)).toStdString();
+    std::string encoded = QByteArray(encoder_.encode(word)).toStdString();
     // A word with letters the dictionary's code page lacks is no word of that dictionary.
     if (encoder_.hasError())
+        return std::nullopt;
+    return encoded;
+}
+
+void Stemmer::AddDecoded(const std::string& text, QStringList& out)
+{
+    decoder_.resetState();
+    const QString decoded = decoder_.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    if (!decoder_.hasError() && !decoded.isEmpty() && !out.contains(decoded))
+        out.append(decoded);
+}
+
+QStringList Stemmer::DictionaryForms(QStringView word)
+{
+    const std::optional<std::string> encoded = Encoded(word);
+    if (!encoded)
         return {};
     QStringList forms;
-    const auto add = [&](const std::string& form) {
-        decoder_.resetState();
-        const QString text = decoder_.decode(QByteArrayView(form.data(), qsizetype(form.size())));
-        if (!decoder_.hasError() && !text.isEmpty() && !forms.contains(text))
-            forms.append(text);
-    };
-    if (hunspell_->spell(encoded))
-        add(encoded);
-    for (const std::string& stem : hunspell_->stem(encoded))
-        add(stem);
+    if (hunspell_->spell(*encoded))
+        AddDecoded(*encoded, forms);
+    for (const std::string& stem : hunspell_->stem(*encoded))
+        AddDecoded(stem, forms);
     return forms;
+}
+
+QStringList Stemmer::SpellingSuggestions(QStringView word)
+{
+    const std::optional<std::string> encoded = Encoded(word);
+    if (!encoded)
+        return {};
+    QStringList suggestions;
+    for (const std::string& suggestion : hunspell_->suggest(*encoded))
+        AddDecoded(suggestion, suggestions);
+    return suggestions;
 }
 
 } // namespace brev

@@ -6,6 +6,8 @@
 #include <QStringView>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class Hunspell;
 
@@ -28,8 +30,18 @@ public:
     // The word itself first when the dictionary knows it, then its stems in Hunspell's order,
     // each once. Empty for a word the dictionary cannot analyse or cannot spell in its encoding.
     QStringList DictionaryForms(QStringView word);
+    // Hunspell's spelling suggestions for a word, in its order, each once: the words a few edits
+    // away (its replacement table, its keyboard, a letter added, dropped or swapped, two words),
+    // not those that only share letter groups with it. Some tens of milliseconds for a Russian
+    // word. Empty where DictionaryForms would be.
+    QStringList SpellingSuggestions(QStringView word);
 
 private:
+    // The word in the dictionary's encoding; none when it cannot be spelt there.
+    std::optional<std::string> Encoded(QStringView word);
+    // Appends the decoded text unless it is empty, undecodable or already there.
+    void AddDecoded(const std::string& text, QStringList& out);
+
     std::unique_ptr<Hunspell> hunspell_;
     QStringEncoder encoder_;
     QStringDecoder decoder_;

@@ -99,6 +99,12 @@ QStringList WordForms::DictionaryForms(QStringView word)
     return stemmer ? stemmer->DictionaryForms(word) : QStringList();
 }
 
+QStringList WordForms::SpellingSuggestions(QStringView word)
+{
+    Stemmer* stemmer = LoadedStemmer();
+    return stemmer ? stemmer->SpellingSuggestions(word) : QStringList();
+}
+
 bool WordForms::HasHunspell()
 {
     return LoadedStemmer() != nullptr;

@@ -49,6 +49,9 @@ public:
 
     // Hunspell's forms of a word (Stemmer::DictionaryForms); loads the dictionary when needed.
     QStringList DictionaryForms(QStringView word);
+    // Hunspell's spelling suggestions (Stemmer::SpellingSuggestions); loads the dictionary when
+    // needed.
+    QStringList SpellingSuggestions(QStringView word);
     // Loads the dictionary when needed; false when it is missing or unusable.
     bool HasHunspell();
     // Whether the dictionary has been looked for yet.

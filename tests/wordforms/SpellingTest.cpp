@@ -39,6 +39,22 @@ TEST(WithoutStressMarks, TakesOutStressButKeepsTheLettersOwnMarks)
         });
 }
 
+TEST(WithoutStressMarks, TakesALongTextPieceByPiece)
+{
+    // A megabyte of text as a double-click may select it: the marks go wherever the pieces end.
+    QString text;
+    QString expected;
+    for (int i = 0; text.size() < (1 << 20); ++i) {
+        text += QStringLiteral("йо\u0301ж \u0450ё\u0301 \u0418\u0306") + QString(i % 7, u'\u0301');
+        expected += QStringLiteral("йож её Й");
+    }
+    EXPECT_EQ(WithoutStressMarks(text), expected);
+    // Without a space or a Russian letter to end a piece at.
+    EXPECT_EQ(WithoutStressMarks(QString(1 << 20, u'\u0301')), QString());
+    EXPECT_EQ(WithoutStressMarks(QString(1 << 19, u'\u0450')), QString(1 << 19, u'\u0435'));
+    EXPECT_EQ(WithoutStressMarks(QString(1 << 19, u'\u03AC')), QString(1 << 19, u'\u03B1')); // ά
+}
+
 TEST(OnRussianLayout, ReadsTheSameKeysOnTheRussianLayout)
 {
     ExpectEach(OnRussianLayout,

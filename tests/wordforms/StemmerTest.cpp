@@ -50,6 +50,10 @@ TEST_P(StemmerEncoding, ConvertsWordsAndFormsThroughTheDictionarysEncoding)
     // Letters KOI8-R has no place for make no word of it, and no crash.
     EXPECT_EQ(stemmer.DictionaryForms(u"сл\u0463во"), QStringList());
     EXPECT_EQ(stemmer.DictionaryForms(u"słowo"), QStringList());
+    // Spelling suggestions go through the same encoding.
+    EXPECT_TRUE(stemmer.SpellingSuggestions(u"слвоо").contains(QStringLiteral("слово")));
+    EXPECT_EQ(stemmer.SpellingSuggestions(u"сл\u0463во"), QStringList());
+    EXPECT_EQ(stemmer.SpellingSuggestions(u""), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stemmer, StemmerEncoding, ::testing::Values("KOI8-R", "UTF-8"),
@@ -76,6 +80,9 @@ TEST(Stemmer, ReadsDebiansRussianDictionary)
     ASSERT_TRUE(stemmer.Usable()) << "hunspell-ru is installed by scripts/install-deps";
     EXPECT_TRUE(stemmer.DictionaryForms(u"словами").contains(QStringLiteral("слово")));
     EXPECT_TRUE(stemmer.DictionaryForms(u"БЕЖАЛА").contains(QStringLiteral("бежать")));
+    EXPECT_EQ(stemmer.SpellingSuggestions(u"каровами").value(0), QStringLiteral("коровами"));
+    // Only words a few edits away, none that merely shares letters with this one (проламывать).
+    EXPECT_EQ(stemmer.SpellingSuggestions(u"ывапролдж"), QStringList());
 }
 
 } // namespace
