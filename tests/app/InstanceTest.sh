@@ -198,6 +198,86 @@ takeover)
     [ "$waited" -lt 6000 ] || fail "taking the name over took $waited ms"
     kill -0 "$third" || fail "the start that took the name over is gone"
     ;;
+selection-x11)
+    # The primary selection on X11, put there by xclip on a display of the test's own.
+    Xvfb -displayfd 1 -nolisten tcp -screen 0 800x600x24 >"$scratch/display" 2>/dev/null &
+    pids+=($!)
+    disown $!
+    wait_for '[ -s "$scratch/display" ]' || { fail "Xvfb did not start"; exit 1; }
+    export DISPLAY=:$(head -1 "$scratch/display") QT_QPA_PLATFORM=xcb
+    # Nothing selected and no viewer running: said, and nothing started.
+    second 1 --lookup-selection
+    grep -q 'no word is selected' "$scratch/second.err" || fail "no selection, no viewer: $(cat "$scratch/second.err")"
+    [ -z "$(owners)" ] || fail "a start without a selection left a viewer"
+    start_first
+    second 1 --lookup-selection
+    grep -q 'no word is selected' "$scratch/second.err" || fail "no selection: $(cat "$scratch/second.err")"
+    printf '  «Автобус», — сказал он.' | xclip -quiet -selection primary >/dev/null 2>&1 &
+    pids+=($!)
+    disown $!
+    sleep 0.3
+    second 0 --lookup-selection
+    expect_history "А" "the selection"
+    second 0 --lookup арбуз
+    expect_history "АВТОБУС А" "the word of the selection"
+    ;;
+selection-wayland)
+    # Wayland: the primary selection through wl-paste (a stub here) when the compositor offers
+    # one, the clipboard when it does not.
+    mkdir -p "$scratch/bin"
+    cat >"$scratch/bin/wl-paste" <<'STUB'
+#!/bin/sh
+for a in "$@"; do
+    if [ "$a" = --primary ]; then
+        [ -f "$WL_STUB/primary" ] || { echo "wl-paste: primary selection is not supported" >&2; exit 1; }
+        exec cat "$WL_STUB/primary"
+    fi
+done
+exec cat "$WL_STUB/clipboard"
+STUB
+    chmod +x "$scratch/bin/wl-paste"
+    export PATH=$scratch/bin:$PATH WAYLAND_DISPLAY=brev-test-none WL_STUB=$scratch
+    printf '"Арбуз!" ' >"$scratch/primary"
+    printf '\n\tабзац, а\n' >"$scratch/clipboard"
+    start_first
+    second 0 --lookup-selection
+    expect_history "А" "the primary selection"
+    rm "$scratch/primary"
+    second 0 --lookup-selection
+    expect_history "АРБУЗ А" "the clipboard in place of a primary selection"
+    printf 'автобус' >"$scratch/clipboard"
+    second 0 --lookup-clipboard
+    printf ' \n' >"$scratch/clipboard"
+    second 1 --lookup-clipboard
+    grep -q 'the clipboard holds no word' "$scratch/second.err" || fail "an empty clipboard: $(cat "$scratch/second.err")"
+    second 0 --lookup арбуз
+    expect_history "АВТОБУС АБЗАЦ АРБУЗ А" "the clipboard"
+    ;;
+portal)
+    # The desktop portal's GlobalShortcuts: the shortcut is bound once, and its activation looks
+    # the selection up.
+    /usr/bin/python3 -m dbusmock --session --template "$(dirname "$0")/GlobalShortcutsPortal.py" >"$scratch/portal.log" 2>&1 &
+    pids+=($!)
+    disown $!
+    wait_for 'gdbus introspect --session -d org.freedesktop.portal.Desktop -o /org/freedesktop/portal/desktop >/dev/null 2>&1' ||
+        { fail "the mock portal did not start"; exit 1; }
+    mkdir -p "$scratch/bin"
+    printf '#!/bin/sh\nprintf "%%s" "Арбуз"\n' >"$scratch/bin/wl-paste"
+    chmod +x "$scratch/bin/wl-paste"
+    export PATH=$scratch/bin:$PATH WAYLAND_DISPLAY=brev-test-none
+    start_first
+    mock() { gdbus call --session -d org.freedesktop.portal.Desktop -o /org/freedesktop/portal/desktop -m "$@"; }
+    wait_for '[ "$(mock org.freedesktop.DBus.Mock.GetMethodCalls BindShortcuts | grep -o "lookup-selection" | wc -l)" = 1 ]' ||
+        fail "BindShortcuts was not called once: $(mock org.freedesktop.DBus.Mock.GetCalls)"
+    sleep 0.3
+    binds=$(mock org.freedesktop.DBus.Mock.GetMethodCalls BindShortcuts | grep -o "objectpath" | wc -l)
+    [ "$binds" = 1 ] || fail "BindShortcuts was called $binds times"
+    mock org.freedesktop.DBus.Mock.EmitSignal org.freedesktop.portal.GlobalShortcuts Activated 'osta{sv}' \
+        "[<objectpath '/org/freedesktop/portal/desktop/session/mock/brev'>, <'lookup-selection'>, <uint64 1>, <@a{sv} {}>]" >/dev/null
+    expect_history "А" "the shortcut"
+    second 0 --lookup автобус
+    expect_history "АРБУЗ А" "the word the shortcut looked up"
+    ;;
 alone)
     # Without a session bus the viewer starts as before, alone, and says nothing of it.
     env -u DBUS_SESSION_BUS_ADDRESS "$brev" -C "$data" --lookup автобус 2>"$scratch/alone.err" &
