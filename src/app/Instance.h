@@ -33,6 +33,9 @@ struct HandOver {
     QString message;
 };
 
+// Set by brev for brev-viewer when the running viewer did not answer: take its name at once.
+inline constexpr const char* TakeOverVariable = "BREV_TAKE_OVER";
+
 // The longest a start waits for a running viewer's answer before it takes the name over.
 inline constexpr int HandOverTimeoutMs = 2000;
 

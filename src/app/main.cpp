@@ -62,10 +62,15 @@ int main(int argc, char** argv)
         service = new brev::ui::DBusService;
         if (service->Register(*bus)) {
             const QString name = brev::app::InstanceServiceName(QDir::currentPath(), brev::app::DefaultDataFolder());
-            if (const std::optional<int> code = brev::app::ClaimOrHandOver(*bus, name, request, std::cerr))
+            // brev found the running viewer hung: no second wait for it.
+            if (!qEnvironmentVariableIsEmpty(brev::app::TakeOverVariable))
+                brev::app::ClaimService(*bus, name, true);
+            else if (const std::optional<int> code = brev::app::ClaimOrHandOver(*bus, name, request, std::cerr))
                 ExitNow(*code);
         }
     }
+    // Not for the processes this one starts.
+    qunsetenv(brev::app::TakeOverVariable);
     // The article view's engine: software compositing, quiet, and without its sandbox as root,
     // where it cannot run.
     if (brev::ui::PrepareWebEngineEnvironment())

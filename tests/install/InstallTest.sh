@@ -34,7 +34,7 @@ root=$scratch/root
 dpkg -x "$deb" "$root"
 usr=$root/usr
 
-for f in bin/brev bin/brevdict bin/brev-launch; do
+for f in bin/brev bin/brevdict bin/brev-launch libexec/brev/brev-viewer; do
     [ -x "$usr/$f" ] || fail "$f is not an installed program"
 done
 for f in share/applications/test.brev.Brev.desktop share/dbus-1/services/test.brev.Brev.service share/icons/hicolor/scalable/apps/brev.svg \
