@@ -324,6 +324,61 @@ class Bench:
         self.add("close with that history, request to the process's end (s)", closed, 2.0,
                  ms(closed, plain_closed) + " without", unit=" s")
 
+    def handover_rows(self):
+        self.under_xvfb(self.run_handover)
+
+    def run_handover(self, probe, display):
+        """brev --lookup WORD handed to the viewer already running for its folder, on a session bus
+        of the benchmark's own: from exec to the new article painted, against a fresh start to its
+        first article painted; and the handing process's own CPU time. The sample dictionary: the
+        figure is the hand-over, not the store."""
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        address = bus.stdout.readline().strip()
+        env = dict(os.environ, DISPLAY=display, HOME=self.home, QTWEBENGINE_DISABLE_SANDBOX="1",
+                   XDG_RUNTIME_DIR=self.home, DBUS_SESSION_BUS_ADDRESS=address)
+        env.pop("QT_QPA_PLATFORM", None)
+        folder = os.path.join(self.home, "handover")
+        os.makedirs(folder, exist_ok=True)
+        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "sample", "brev")
+        if not os.path.exists(os.path.join(folder, "brev")):
+            os.symlink(os.path.abspath(sample), os.path.join(folder, "brev"))
+        pane = lambda w: (lambda g: (int(g.width * 0.32) + 5, 15, int(g.width * 0.6), int(g.height * 0.45)))(
+            w.get_geometry())
+        words = ["автобус", "бабушка", "арбуз", "багаж", "азбука", "аптека", "абзац"]
+        fresh, handed, cpu = [], [], []
+        try:
+            for r in range(self.a.rounds):
+                print(f"handover round {r + 1}/{self.a.rounds}", file=sys.stderr)
+                proc, t0 = probe.start([self.brev], env, folder)
+                try:
+                    _, window = probe.wait_mapped()
+                    fresh.append(probe.wait_painted(window, pane) - t0)
+                    time.sleep(1.0)
+                    for word in words:
+                        _, before = probe.dark_pixels(window, pane(window))
+                        t1 = time.monotonic()
+                        second = subprocess.Popen([self.brev, "--lookup", word], cwd=folder, env=env,
+                                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                        handed.append(probe.wait_painted(window, pane, timeout=30, differs_from=before) - t1)
+                        _, status, usage = os.wait4(second.pid, 0)
+                        if os.waitstatus_to_exitcode(status) != 0:
+                            self.notes.append(f"handover: brev --lookup {word} ended with {status}")
+                        cpu.append(usage.ru_utime + usage.ru_stime)
+                        time.sleep(0.3)
+                except TimeoutError as e:
+                    self.notes.append(f"handover: a run failed: {e}")
+                finally:
+                    xprobe.stop(proc)
+        finally:
+            bus.terminate()
+            bus.wait()
+        f, h, c = median(fresh), median(handed), median(cpu)
+        self.add("brev --lookup WORD to the running viewer, exec to the article painted, vs a fresh start",
+                 ratio(h, f), 0.25, ms(h, f))
+        self.add("CPU time of the process that hands the lookup over (ms)", c * 1e3 if c else None, 30,
+                 f"median of {len(cpu)} hand-overs", unit=" ms")
+
     def add(self, figure, measured, target, detail, unit="×"):
         self.rows.append((figure, measured, target, detail, unit))
 
@@ -368,11 +423,11 @@ def main():
     p.add_argument("--data", required=True)
     p.add_argument("--rounds", type=int, default=7)
     p.add_argument("--display", type=int, default=66)
-    p.add_argument("--only", choices=["cli", "store", "suggest", "gui", "history", "builder"], action="append")
+    p.add_argument("--only", choices=["cli", "store", "suggest", "gui", "history", "handover", "builder"], action="append")
     args = p.parse_args()
     bench = Bench(args)
     try:
-        parts = args.only or ["cli", "store", "suggest", "gui", "history", "builder"]
+        parts = args.only or ["cli", "store", "suggest", "gui", "history", "handover", "builder"]
         if "cli" in parts:
             bench.lookup_row()
         if "store" in parts:
@@ -383,6 +438,8 @@ def main():
             bench.gui()
         if "history" in parts:
             bench.history_rows()
+        if "handover" in parts:
+            bench.handover_rows()
         if "builder" in parts:
             bench.builder_row()
     finally:

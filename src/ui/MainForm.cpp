@@ -359,6 +359,16 @@ void TForm1::LookUpClickedWord(const QString& clicked)
     ComboBox1Change();
 }
 
+void TForm1::LookUpExternal(const QString& text)
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    LookUpClickedWord(text);
+}
+
 void TForm1::Copy1Click()
 {
     QGuiApplication::clipboard()->setText(Emb->GetSelectedText());

@@ -50,6 +50,11 @@ public:
     // start-up has loaded it. The double-click lookup calls it before its search.
     void AddToHistory();
 
+    // A lookup asked from outside the window (another start, the desktop, a shortcut): the window
+    // is raised and activated, and text is looked up as a double-clicked word would be. An empty
+    // text only raises the window.
+    void LookUpExternal(const QString& text);
+
     // State that no control shows, for reading only.
     // Start-up ran to its end.
     bool FormShown() const { return formShown_; }

@@ -93,12 +93,48 @@ TEST_F(BrevCommandLine, MissingDirectoryExitsTwoAndBadUsageSixtyFour)
 
     const std::string dir = dir_.path().toStdString();
     const std::vector<std::string> bad[]
-        = { { "-C" }, { "--bogus" }, { "-platform", "xcb" }, { dir, dir }, { "-C", dir, dir } };
+        = { { "-C" }, { "--bogus" }, { "-platform", "xcb" }, { dir, dir }, { "-C", dir, dir }, { "--lookup" },
+              { "--lookup", "a", "--lookup", "b" }, { "--lookup-selection", "--lookup-clipboard" } };
     for (const auto& args : bad) {
         const Outcome o = Handle(args);
         EXPECT_EQ(o.code, 64) << args.front();
         EXPECT_EQ(o.directory, cwd_) << args.front();
         EXPECT_NE(o.err.find("usage: brev"), std::string::npos) << args.front();
+    }
+}
+
+TEST_F(BrevCommandLine, LookupOptionsFillTheRequestWithTheDirectoryAnywhere)
+{
+    using Kind = app::StartRequest::Kind;
+    const std::string dir = dir_.path().toStdString();
+    const struct {
+        std::vector<std::string> args;
+        Kind kind;
+        std::string word;
+    } cases[] = {
+        { { "-C", dir }, Kind::Show, "" },
+        { { "--lookup", "автобус", "-C", dir }, Kind::LookUp, "автобус" },
+        // The word is taken as it stands, even when it looks like an option.
+        { { dir, "--lookup", "--version" }, Kind::LookUp, "--version" },
+        { { "--lookup-selection", dir }, Kind::LookUpSelection, "" },
+        { { "-C", dir, "--lookup-clipboard" }, Kind::LookUpClipboard, "" },
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "brev");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int argc = int(args.size());
+        std::ostringstream out, err;
+        app::StartRequest request;
+        request.word = "stale";
+        EXPECT_FALSE(app::HandleArguments(argc, argv.data(), out, err, &request).has_value()) << err.str();
+        EXPECT_EQ(QDir::currentPath(), QDir(dir_.path()).canonicalPath());
+        QDir::setCurrent(cwd_);
+        EXPECT_EQ(request.kind, c.kind) << c.args.front();
+        EXPECT_EQ(request.word, c.word) << c.args.front();
     }
 }
 

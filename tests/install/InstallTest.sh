@@ -34,10 +34,10 @@ root=$scratch/root
 dpkg -x "$deb" "$root"
 usr=$root/usr
 
-for f in bin/brev bin/brevdict bin/brev-launch; do
+for f in bin/brev bin/brevdict bin/brev-launch libexec/brev/brev-viewer; do
     [ -x "$usr/$f" ] || fail "$f is not an installed program"
 done
-for f in share/applications/brev.desktop share/icons/hicolor/scalable/apps/brev.svg \
+for f in share/applications/test.brev.Brev.desktop share/dbus-1/services/test.brev.Brev.service share/icons/hicolor/scalable/apps/brev.svg \
     share/brev/sample/brev/brev.ogl share/brev/sample/brev/brev.uvs share/brev/sample/brev/brev.dvc \
     share/man/man1/brev.1.gz share/man/man1/brevdict.1.gz share/man/man1/brev-launch.1.gz; do
     [ -f "$usr/$f" ] || fail "$f missing"
@@ -54,13 +54,24 @@ for size in 16 32 48 64 128 256; do
     [ "$w $h" = "$size $size" ] || fail "${size}x${size} icon is ${w}x${h}"
 done
 
-desktop=$usr/share/applications/brev.desktop
+desktop=$usr/share/applications/test.brev.Brev.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate found problems"
-exec_command=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-[ -x "$usr/bin/$exec_command" ] || fail "Exec=$exec_command is not an installed program"
+# The entry's and its actions' commands.
+for exec_command in $(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop"); do
+    [ -x "$usr/bin/$exec_command" ] || fail "Exec=$exec_command is not an installed program"
+done
 grep -qx 'Icon=brev' "$desktop" || fail "the desktop entry does not name the icon brev"
 grep -q '^Categories=.*Dictionary;' "$desktop" || fail "the desktop entry is not in Dictionary"
 grep -q '^Name\[ru\]=' "$desktop" && grep -q '^Comment\[ru\]=' "$desktop" || fail "no Russian name or comment"
+# D-Bus activation: the entry says so, and the bus's service file starts the installed launcher
+# under the same name; the action looks the selection up.
+grep -qx 'DBusActivatable=true' "$desktop" || fail "the desktop entry is not D-Bus activatable"
+grep -qx 'Name\[ru\]=Найти выделенное' "$desktop" && grep -qx 'Exec=brev-launch --lookup-selection' "$desktop" ||
+    fail "no action to look the selection up"
+service=$usr/share/dbus-1/services/test.brev.Brev.service
+grep -qx 'Name=test.brev.Brev' "$service" || fail "the service file names another bus name"
+service_exec=$(sed -n 's/^Exec=//p' "$service")
+[ "$service_exec" = /usr/bin/brev-launch ] && [ -x "$root$service_exec" ] || fail "the service file starts $service_exec"
 
 for page in brev brevdict; do
     warnings=$(zcat "$usr/share/man/man1/$page.1.gz" | groff -k -man -Tutf8 -ww -z 2>&1) || fail "$page.1 does not format"
