@@ -4,6 +4,7 @@
 #include "InputLimits.h"
 
 #include "dictionary/Dictionary.h"
+#include "dictionary/FileLayout.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,9 +68,7 @@ public:
     // "FILE:LINE" or "FILE: card N", the prefix of every message about that entry.
     QString Where(int source, qint64 number) const;
 
-    // The longest headword a dictionary may hold, in UTF-16 code units. A headword is a word or a
-    // phrase; longer text is a broken input, and would only slow every search that reaches it.
-    static constexpr qsizetype kMaxHeadwordLength = 4096;
+    static constexpr qsizetype kMaxHeadwordLength = MaxHeadwordLength;
 
     // The article is the trimmed headword, the separator and the body. Refuses an empty headword,
     // one longer than kMaxHeadwordLength, one that begins with U+FEFF, one with a line break or
