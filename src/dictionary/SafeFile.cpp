@@ -58,6 +58,9 @@ int OpenFolderAt(int parent, const QByteArray& name, int& error)
 {
     const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     error = fd < 0 ? errno : 0;
+    // With O_DIRECTORY a link says ENOTDIR; it is told apart from a file here.
+    if (error == ENOTDIR && KindAt(parent, name) == EntryKind::Link)
+        error = ELOOP;
     return fd;
 }
 
