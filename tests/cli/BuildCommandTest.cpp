@@ -300,6 +300,27 @@ TEST(BuildCommand, InputOfAnotherKindSaysWhichFromToUse)
     }
 }
 
+// The same check on the TSV importer's own path, which keeps articles as the file's UTF-8.
+TEST(BuildCommand, ADeeplyNestedArticleIsNotedAndRefusedWhenStrict)
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in.tsv"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    test::WriteBytes(input, "слово\tединица\nбомба\t" + QByteArray("<i>").repeated(300) + "x\n");
+    const QStringList args = { QStringLiteral("--from"), QStringLiteral("tsv"), input, QStringLiteral("-o"), out };
+    const QString message = QStringLiteral(
+        "brevdict build: %1:2: the article of \"бомба\" nests its markup 300 levels deep, more than 256")
+                                .arg(input);
+    const Result lenient = Build(args);
+    EXPECT_EQ(lenient.exit, 0) << lenient.err.toStdString();
+    EXPECT_EQ(lenient.err, message + QStringLiteral("; kept, though the viewer may not show it\n"));
+    EXPECT_TRUE(lenient.out.contains(QStringLiteral(": 2 entries, "))) << lenient.out.toStdString();
+
+    const Result strict = Build(QStringList(args) << QStringLiteral("--strict"));
+    EXPECT_EQ(strict.exit, 2);
+    EXPECT_EQ(strict.err, message + u'\n');
+}
+
 TEST(BuildCommand, RefusedEntriesAreSkippedWithWarningsUnlessStrict)
 {
     QTemporaryDir dir;
