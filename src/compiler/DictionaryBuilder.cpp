@@ -35,6 +35,13 @@ namespace brev {
 
 namespace {
 
+// MarkupDepth where it could pass kMaxMarkupDepth: a start tag takes at least three units ("<b>"),
+// so a shorter text cannot, and most articles are spared the pass.
+template <typename Text> int DepthPastLimit(Text text)
+{
+    return text.size() > 3 * kMaxMarkupDepth ? MarkupDepth(text) : 0;
+}
+
 // The stored form of each code unit, worked out once: upper case, then Ё made Е.
 const std::array<char16_t, 65536>& CapitalTable()
 {
@@ -216,7 +223,7 @@ bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
     item.length = article.size();
     item.number = number;
     item.source = source;
-    if (!AddItem(article.first(spelled.size()), article.contains(QChar(u'\0')), MarkupDepth(body), item))
+    if (!AddItem(article.first(spelled.size()), article.contains(QChar(u'\0')), DepthPastLimit(body), item))
         return false;
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     const qsizetype most = encoder.requiredSpace(article.size());
@@ -302,7 +309,7 @@ bool DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype
     item.headBytes = quint16(headBytes); // a headword short enough to be kept has at most 3 bytes a unit
     item.source = source;
     item.block = block;
-    return AddItem(spelled_, body.nul, MarkupDepth(bytes.sliced(bodyStart, bodyBytes)), item);
+    return AddItem(spelled_, body.nul, DepthPastLimit(bytes.sliced(bodyStart, bodyBytes)), item);
 }
 
 bool DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, int markupDepth, Item item)
