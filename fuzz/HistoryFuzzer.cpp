@@ -37,10 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Line by line from the bytes, as the text decoded whole and then split.
     QStringList plain;
     const QString text = DecodeText(QByteArrayView(data, qsizetype(size)));
-    for (const LineSpan& s : SplitLines(text))
-        plain.append(text.sliced(s.start, s.length));
+    for (const LineSpan& s : SplitLines(text)) {
+        // A longer line is cut, never inside a surrogate pair.
+        qsizetype length = qMin(s.length, ui::MaxHistoryEntryLength);
+        if (length < s.length && text.at(s.start + length - 1).isHighSurrogate()
+            && text.at(s.start + length).isLowSurrogate())
+            --length;
+        plain.append(text.sliced(s.start, length));
+    }
     if (entries != plain)
-        fuzz::Fail("a history file reads otherwise than its whole text split into lines");
+        fuzz::Fail(
+            "a history file reads otherwise than its whole text split into lines, each cut to the longest entry");
     const QString copy = dir + QStringLiteral("/copy.trv");
     ui::SaveHistoryFile(copy, entries);
     const QStringList again = ui::LoadHistoryFile(copy);

@@ -19,7 +19,8 @@ QString BuildUsageText()
         "  stardict  the .ifo file, with its .idx, .dict or .dict.dz and .syn beside it\n"
         "  dictd     the .index file, with its .dict or .dict.dz beside it\n"
         "  --name    the dictionary's title in the summary, in place of the one the input gives\n"
-        "  --strict  stop at the first refused entry instead of skipping it with a warning\n");
+        "  --strict  stop at the first refused entry instead of skipping it with a warning, and at\n"
+        "            an article too large or nested too deep for a page instead of keeping it\n");
 }
 
 int RunBuild(const QStringList& args, const QString& directory, Streams io)

@@ -3,12 +3,16 @@
 #include "dictionary/Dictionary.h"
 #include "dictionary/Exceptions.h"
 #include "dictionary/FileMapping.h"
+#include "dictionary/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -28,14 +32,50 @@ int Fail(Streams io, const QString& message)
 }
 
 // The folder holding brev.ogl and brev.uvs: source/brev, or source itself; empty when neither.
+// Whether they are files is for the copy to see, which never follows a link.
 QString DictionaryFolder(const QString& source)
 {
     for (const QString& folder : { source + QStringLiteral("/brev"), source }) {
-        if (QFileInfo(folder + QStringLiteral("/brev.ogl")).isFile()
-            && QFileInfo(folder + QStringLiteral("/brev.uvs")).isFile())
+        if (EntryKindOf(folder + QStringLiteral("/brev.ogl")) != EntryKind::Missing
+            && EntryKindOf(folder + QStringLiteral("/brev.uvs")) != EntryKind::Missing)
             return folder;
     }
     return {};
+}
+
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// What a dictionary folder may hold of its own; the only names a replaced one loses.
+const char* const kDictionaryFiles[] = { "brev.ogl", "brev.uvs", "brev.dvc" };
+
+// Removes what was the installed dictionary, now at `old`: a link or a file there goes itself,
+// never what a link points at (one may have been swapped in while the copy was made); a folder
+// loses the dictionary's own files, and anything else of the user's in it (notes, say) moves into
+// the installed folder. False when something stays at `old`.
+bool RemoveOldDictionary(const QString& old, const QString& installed)
+{
+    if (EntryKindOf(old) != EntryKind::Folder)
+        return ::unlink(Native(old).constData()) == 0;
+    {
+        const SafeFolder from(old);
+        const SafeFolder to(installed);
+        if (!from.IsOpen()) // swapped for a link since it was looked at
+            return ::unlink(Native(old).constData()) == 0;
+        for (const char* name : kDictionaryFiles) {
+            const EntryKind kind = from.Kind(QString::fromLatin1(name));
+            if (kind == EntryKind::File || kind == EntryKind::Link)
+                ::unlinkat(from.Fd(), name, 0);
+        }
+        if (to.IsOpen()) {
+            for (const QString& name :
+                QDir(old).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+                ::renameat2(from.Fd(), Native(name).constData(), to.Fd(), Native(name).constData(), RENAME_NOREPLACE);
+        }
+    }
+    return ::rmdir(Native(old).constData()) == 0;
 }
 
 // Opens the dictionary under root as the viewer's start-up does, so that files that are not a
@@ -69,12 +109,17 @@ QString UserDataFolder()
 {
     const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     const QString base = QDir::isAbsolutePath(dataHome) ? dataHome : QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir::cleanPath(base + QStringLiteral("/brev"));
+    // Resolved as the kernel and the launcher (readlink -m) resolve it, so that a ".." after a
+    // link leads both to the same folder.
+    return PhysicalPath(base + QStringLiteral("/brev"));
 }
 
 int InstallDictionary(const InstallRequest& request, const Ask& ask, Streams io)
 {
-    const QString from = DictionaryFolder(request.source);
+    // The folder the user named is taken wherever a link of theirs leads; inside it nothing is
+    // followed.
+    const QFileInfo named(request.source);
+    const QString from = DictionaryFolder(named.exists() ? named.canonicalFilePath() : request.source);
     if (from.isEmpty())
         return Fail(io,
             QStringLiteral("no dictionary in %1: neither %1/brev nor %1 holds brev.ogl and brev.uvs")
@@ -101,48 +146,109 @@ int InstallDictionary(const InstallRequest& request, const Ask& ask, Streams io)
         }
     }
 
-    // The copy is made beside the target and renamed into place only when complete, so a failed
+    // The copy is made beside the target and takes its place only when complete, so a failed
     // copy leaves the installed dictionary as it was.
     if (!QDir().mkpath(request.dataFolder))
         return Fail(io, QStringLiteral("cannot create the folder %1").arg(request.dataFolder));
     QTemporaryDir fresh(request.dataFolder + QStringLiteral("/.brev-new-XXXXXX"));
+    // Removed by hand: what lands in it may be the old dictionary, even a link.
+    fresh.setAutoRemove(false);
     const QString copy = fresh.filePath(QStringLiteral("brev"));
-    if (!fresh.isValid() || !QDir().mkdir(copy))
+    bool keepFresh = false;
+    const auto cleanUp = [&] {
+        if (EntryKindOf(copy) == EntryKind::Folder) {
+            for (const char* name : kDictionaryFiles)
+                ::unlink(Native(copy + u'/' + QLatin1String(name)).constData());
+            ::rmdir(Native(copy).constData());
+        }
+        if (!keepFresh)
+            ::rmdir(Native(fresh.path()).constData());
+    };
+    if (!fresh.isValid() || !QDir().mkdir(copy)) {
+        cleanUp();
         return Fail(io, QStringLiteral("cannot create a folder in %1").arg(request.dataFolder));
-    for (const char* name : { "brev.ogl", "brev.uvs", "brev.dvc" }) {
-        const QString file = QString::fromLatin1(name);
-        QFile in(from + u'/' + file);
-        if (!in.exists())
-            continue; // only the letter index is optional, and DictionaryFolder saw the others
-        if (!in.copy(copy + u'/' + file))
-            return Fail(io, QStringLiteral("cannot copy %1: %2").arg(in.fileName(), in.errorString()));
+    }
+    {
+        // The dictionary's own files only: a link (to a key file, say) or a FIFO in the source is
+        // refused, and the copies are plain files for everyone to read, whatever modes the
+        // originals had.
+        const SafeFolder in(from);
+        const SafeFolder out(copy);
+        if (!in.IsOpen()) {
+            cleanUp();
+            return Fail(io,
+                in.Error() == ELOOP
+                    ? QStringLiteral("%1 is a symbolic link; install-dict copies only a dictionary's own "
+                                     "folder and files")
+                          .arg(from)
+                    : QStringLiteral("cannot read %1: %2").arg(from, SystemErrorText(in.Error())));
+        }
+        for (const char* name : kDictionaryFiles) {
+            const QString file = QString::fromLatin1(name);
+            const QString path = from + u'/' + file;
+            const EntryKind kind = in.Kind(file);
+            if (kind == EntryKind::Missing && file == u"brev.dvc")
+                continue; // only the letter index is optional
+            int error = kind == EntryKind::File ? out.CopyFrom(in, file, 0644) : -1;
+            if (error == 0)
+                continue;
+            cleanUp();
+            if (error > 0)
+                return Fail(io, QStringLiteral("cannot copy %1: %2").arg(path, SystemErrorText(error)));
+            return Fail(io,
+                (kind == EntryKind::Link || (kind == EntryKind::File && in.Kind(file) == EntryKind::Link))
+                    ? QStringLiteral(
+                        "%1 is a symbolic link; install-dict copies only a dictionary's own folder and files")
+                          .arg(path)
+                    : QStringLiteral("%1 is not a regular file").arg(path));
+        }
     }
     try {
         OpenOnce(fresh.path());
     } catch (const Exception& e) {
+        cleanUp();
         return Fail(io, QStringLiteral("the dictionary in %1 does not open: %2").arg(from, e.Message()));
     }
 
-    QString aside;
-    if (occupied) {
-        if (existing.isSymLink() || !existing.isDir()) {
-            if (!QFile::remove(target))
-                return Fail(io, QStringLiteral("cannot remove %1").arg(target));
-        } else {
-            QTemporaryDir old(request.dataFolder + QStringLiteral("/.brev-old-XXXXXX"));
-            if (!old.isValid() || !QDir().rmdir(old.path()) || !QDir().rename(target, old.path()))
-                return Fail(io, QStringLiteral("cannot move %1 aside").arg(target));
-            old.setAutoRemove(false);
-            aside = old.path();
+    // One exchange of the two: there is never a moment without a dictionary, and whatever stands
+    // at the target, a link included, is moved as it is, never followed.
+    const QByteArray copyName = Native(copy);
+    const QByteArray targetName = Native(target);
+    QString old;
+    if (::renameat2(AT_FDCWD, copyName.constData(), AT_FDCWD, targetName.constData(),
+            occupied ? RENAME_EXCHANGE : RENAME_NOREPLACE)
+        == 0) {
+        old = occupied ? copy : QString();
+    } else if (!occupied && errno == EINVAL && std::rename(copyName.constData(), targetName.constData()) == 0) {
+        // A file system without renameat2's flags, and nothing in the way.
+    } else if (occupied && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        // A file system that cannot exchange: the earlier one goes aside first.
+        old = fresh.filePath(QStringLiteral("old"));
+        if (std::rename(targetName.constData(), Native(old).constData()) != 0) {
+            const int error = errno;
+            cleanUp();
+            return Fail(io, QStringLiteral("cannot move %1 aside: %2").arg(target, SystemErrorText(error)));
         }
+        if (std::rename(copyName.constData(), targetName.constData()) != 0) {
+            const int error = errno;
+            std::rename(Native(old).constData(), targetName.constData());
+            cleanUp();
+            return Fail(io, QStringLiteral("cannot rename %1 to %2: %3").arg(copy, target, SystemErrorText(error)));
+        }
+    } else {
+        const int error = errno;
+        cleanUp();
+        return Fail(io, QStringLiteral("cannot rename %1 to %2: %3").arg(copy, target, SystemErrorText(error)));
     }
-    if (!QDir().rename(copy, target)) {
-        if (!aside.isEmpty())
-            QDir().rename(aside, target);
-        return Fail(io, QStringLiteral("cannot rename %1 to %2").arg(copy, target));
+    if (!old.isEmpty() && !RemoveOldDictionary(old, target)) {
+        keepFresh = true;
+        WriteText(io.err,
+            QStringLiteral(
+                "brevdict: the earlier %1 held files that could not be moved into the new one; they are kept "
+                "in %2\n")
+                .arg(target, old));
     }
-    if (!aside.isEmpty())
-        QDir(aside).removeRecursively();
+    cleanUp();
     WriteText(io.out,
         QStringLiteral("installed %1 in %2; the desktop menu entry (brev-launch) opens it\n").arg(from, target));
     return ExitOk;

@@ -2,6 +2,7 @@
 
 #include "BuildError.h"
 #include "HeadwordOrder.h"
+#include "HtmlText.h"
 #include "OutputFolder.h"
 #include "Utf8.h"
 
@@ -33,6 +34,13 @@
 namespace brev {
 
 namespace {
+
+// MarkupDepth where it could pass kMaxMarkupDepth: a start tag takes at least three units ("<b>"),
+// so a shorter text cannot, and most articles are spared the pass.
+template <typename Text> int DepthPastLimit(Text text)
+{
+    return text.size() > 3 * kMaxMarkupDepth ? MarkupDepth(text) : 0;
+}
 
 // The stored form of each code unit, worked out once: upper case, then Ё made Е.
 const std::array<char16_t, 65536>& CapitalTable()
@@ -197,6 +205,7 @@ void DictionaryBuilder::SetOptions(const BuildOptions& options)
 {
     strict_ = options.strict;
     warning_ = options.warning;
+    note_ = options.note;
     maxInflated_ = options.maxInflated;
 }
 
@@ -214,7 +223,7 @@ bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
     item.length = article.size();
     item.number = number;
     item.source = source;
-    if (!AddItem(article.first(spelled.size()), article.contains(QChar(u'\0')), item))
+    if (!AddItem(article.first(spelled.size()), article.contains(QChar(u'\0')), DepthPastLimit(body), item))
         return false;
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     const qsizetype most = encoder.requiredSpace(article.size());
@@ -300,10 +309,10 @@ bool DictionaryBuilder::AddEscapedUtf8(int block, qsizetype headStart, qsizetype
     item.headBytes = quint16(headBytes); // a headword short enough to be kept has at most 3 bytes a unit
     item.source = source;
     item.block = block;
-    return AddItem(spelled_, body.nul, item);
+    return AddItem(spelled_, body.nul, DepthPastLimit(bytes.sliced(bodyStart, bodyBytes)), item);
 }
 
-bool DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item item)
+bool DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, int markupDepth, Item item)
 {
     Source& source = sources_.at(size_t(item.source));
     const auto fail = [&](const QString& why) {
@@ -350,6 +359,26 @@ bool DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item it
     if (articleHasNul) {
         heads_.resize(head);
         return fail(QStringLiteral("the article of \"%1\" contains U+0000, which would end it early").arg(spelled));
+    }
+    // Kept, as a page the viewer may give up on, unless strict.
+    QString absurd;
+    if (item.length * 2 > kMaxShownArticleBytes)
+        absurd = QStringLiteral("%1: the article of \"%2\" is %3 MiB, more than %4 MiB")
+                     .arg(Where(item.source, item.number), spelled)
+                     .arg(double(item.length * 2) / (1 << 20), 0, 'f', 1)
+                     .arg(kMaxShownArticleBytes >> 20);
+    else if (markupDepth > kMaxMarkupDepth)
+        absurd = QStringLiteral("%1: the article of \"%2\" nests its markup %3 levels deep, more than %4")
+                     .arg(Where(item.source, item.number), spelled)
+                     .arg(markupDepth)
+                     .arg(kMaxMarkupDepth);
+    if (!absurd.isEmpty()) {
+        if (strict_) {
+            heads_.resize(head);
+            throw BuildError(absurd);
+        }
+        if (note_)
+            note_(absurd + QStringLiteral("; kept, though the viewer may not show it"));
     }
     const OrderKey key = OrderKeyOf(QStringView(stored, spelled.size()));
     item.head = head;

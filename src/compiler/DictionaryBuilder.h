@@ -4,6 +4,7 @@
 #include "InputLimits.h"
 
 #include "dictionary/Dictionary.h"
+#include "dictionary/FileLayout.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,8 @@ struct BuildOptions {
     bool strict = false;
     // Called with "FILE:LINE: why" for each skipped entry; may be empty.
     std::function<void(const QString&)> warning;
+    // An article that is kept though too large or too deeply nested for a page to show it surely
+    // (kMaxShownArticleBytes, kMaxMarkupDepth) is said through `note`; strict, it stops the build.
     // The most one compressed input may inflate to. Only tests lower it.
     qint64 maxInflated = kMaxInflated;
 };
@@ -67,14 +70,13 @@ public:
     // "FILE:LINE" or "FILE: card N", the prefix of every message about that entry.
     QString Where(int source, qint64 number) const;
 
-    // The longest headword a dictionary may hold, in UTF-16 code units. A headword is a word or a
-    // phrase; longer text is a broken input, and would only slow every search that reaches it.
-    static constexpr qsizetype kMaxHeadwordLength = 4096;
+    static constexpr qsizetype kMaxHeadwordLength = MaxHeadwordLength;
 
     // The article is the trimmed headword, the separator and the body. Refuses an empty headword,
     // one longer than kMaxHeadwordLength, one that begins with U+FEFF, one with a line break or
     // another control character, U+2030 or '<', and an article with U+0000: raises BuildError when
-    // strict, else skips the entry with a warning and returns false.
+    // strict, else skips the entry with a warning and returns false. An article too large or
+    // nested too deep for a page raises BuildError when strict, else is kept with a note.
     bool Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator = {});
 
     // Takes over the bytes of an input file whose articles lie in it as UTF-8, so that they are
@@ -139,7 +141,7 @@ private:
     QStringView Head(const Item& item) const { return QStringView(heads_).sliced(item.head, item.headLength); }
     // Checks the headword and stores its search form, then the entry, whose article fields the
     // caller has filled in.
-    bool AddItem(QStringView spelled, bool articleHasNul, Item item);
+    bool AddItem(QStringView spelled, bool articleHasNul, int markupDepth, Item item);
     void Progress(const BuildOptions& options, const QString& note) const;
 
     std::vector<Source> sources_;
@@ -166,6 +168,7 @@ private:
     std::function<void(const QString&)> addProgress_;
     bool strict_ = false;
     std::function<void(const QString&)> warning_;
+    std::function<void(const QString&)> note_;
     qint64 maxInflated_ = kMaxInflated;
     qint64 skipped_ = 0;
     QStringList notes_;

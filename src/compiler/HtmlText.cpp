@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace brev {
@@ -344,6 +347,77 @@ SpelledArticle ArticleFromPlainText(QStringView headword, QStringView definition
             return { spelled.toString(), RestOfLineToHtml(text.sliced(length)), true };
     }
     return { head.toString(), QStringLiteral("<br>") + PlainTextToHtml(text), false };
+}
+
+namespace {
+
+const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t c)
+{
+    const qsizetype at = QStringView(p, end).indexOf(QChar(c));
+    return at < 0 ? end : p + at;
+}
+
+const char* FindUnit(const char* p, const char* end, char c)
+{
+    const void* at = std::memchr(p, c, size_t(end - p));
+    return at ? static_cast<const char*>(at) : end;
+}
+
+template <typename Char> bool IsAsciiLetter(Char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The elements HTML never lets hold anything: no end tag follows them.
+template <typename Char> bool IsVoidElement(const Char* name, qsizetype length)
+{
+    static constexpr const char* kVoid[] = { "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta",
+        "param", "source", "track", "wbr" };
+    if (length > 6)
+        return false;
+    char lower[7] = {};
+    for (qsizetype i = 0; i < length; ++i)
+        lower[i] = char(name[i] | 0x20);
+    return std::any_of(std::begin(kVoid), std::end(kVoid), [&](const char* v) { return std::strcmp(v, lower) == 0; });
+}
+
+template <typename Char> int Depth(const Char* p, const Char* end)
+{
+    int depth = 0;
+    int deepest = 0;
+    while ((p = FindUnit(p, end, Char('<'))) != end) {
+        ++p;
+        if (p == end)
+            break;
+        if (*p == Char('/')) {
+            depth = qMax(0, depth - 1);
+            continue;
+        }
+        if (!IsAsciiLetter(*p))
+            continue;
+        const Char* name = p;
+        while (p != end && (IsAsciiLetter(*p) || (*p >= Char('0') && *p <= Char('9'))))
+            ++p;
+        const bool isVoid = IsVoidElement(name, p - name);
+        p = FindUnit(p, end, Char('>'));
+        if (p == end)
+            break;
+        if (!isVoid && p[-1] != Char('/'))
+            deepest = qMax(deepest, ++depth);
+    }
+    return deepest;
+}
+
+} // namespace
+
+int MarkupDepth(QStringView html)
+{
+    return Depth(html.utf16(), html.utf16() + html.size());
+}
+
+int MarkupDepth(QByteArrayView utf8)
+{
+    return Depth(utf8.data(), utf8.data() + utf8.size());
 }
 
 } // namespace brev

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -18,6 +19,14 @@ QString PlainTextToHtml(QStringView text);
 // underline as inline CSS, each value checked (colours as names or #RGB codes); entities kept.
 // Other tags and stray '<' are shown as text. Tags left open are closed at the end.
 QString PangoToHtml(QStringView markup);
+
+// How deep the elements of HTML nest at their deepest, counted roughly in one pass: a start tag
+// ('<' and a letter) is one level in, an end tag ("</") one out, never below zero; a tag closed
+// by "/>" and the elements that hold nothing (br, img, hr, ...) count for neither. Comments and
+// '<' inside attribute values are not told apart: a count for spotting absurd pages, not a
+// parser.
+int MarkupDepth(QStringView html);
+int MarkupDepth(QByteArrayView utf8);
 
 // Whether a colour is a name or a #RGB code that cannot break out of an attribute or a style.
 bool SafeColour(QStringView colour);

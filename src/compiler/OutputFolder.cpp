@@ -3,6 +3,7 @@
 #include "BuildError.h"
 
 #include "dictionary/Exceptions.h"
+#include "dictionary/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,11 +37,19 @@ QString MakeFolder(const QString& pattern)
     return QFile::decodeName(name);
 }
 
-// Removes the dictionary's files and then the folder itself when nothing else is left in it.
+// Removes the dictionary's files and then the folder itself when nothing else is left in it. A
+// link in the folder's place goes itself: what it points at is never touched.
 bool RemoveDictionaryFolder(const QString& folder)
 {
-    for (const char* name : kDictionaryFiles)
-        ::unlink(Native(folder + u'/' + QLatin1String(name)).constData());
+    if (EntryKindOf(folder) != EntryKind::Folder)
+        return ::unlink(Native(folder).constData()) == 0;
+    {
+        const SafeFolder opened(folder);
+        if (!opened.IsOpen())
+            return ::unlink(Native(folder).constData()) == 0;
+        for (const char* name : kDictionaryFiles)
+            ::unlinkat(opened.Fd(), name, 0);
+    }
     return ::rmdir(Native(folder).constData()) == 0;
 }
 
@@ -74,12 +83,14 @@ bool Rename(const QString& from, const QString& to)
 OutputFolder::OutputFolder(const QString& target)
 {
     const QFileInfo info(target);
-    // A link to a folder elsewhere: the dictionary lives there, and so does the fresh folder.
-    target_ = info.isSymLink() && info.isDir() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    // A link in the folder's place is replaced like a folder, never followed: the output folder
+    // may be one a dictionary came in, and its link may lead anywhere.
+    target_ = QDir::cleanPath(info.absoluteFilePath());
     const QString parent = QFileInfo(target_).path();
     if (!QDir().mkpath(parent))
         throw BuildError(QStringLiteral("%1: cannot create the folder").arg(parent));
-    if (info.exists() && !info.isDir())
+    const EntryKind kind = EntryKindOf(target_);
+    if (kind != EntryKind::Missing && kind != EntryKind::Folder && kind != EntryKind::Link)
         throw BuildError(QStringLiteral("%1: cannot create the folder: a file is in the way").arg(target));
     fresh_ = MakeFolder(target_ + QStringLiteral(".new-XXXXXX"));
     if (fresh_.isEmpty())
@@ -112,7 +123,7 @@ void OutputFolder::Commit(const std::function<void(const QString&)>& note, bool 
             note(QStringLiteral("%1: the switch to the new dictionary may not be on disk yet: %2")
                      .arg(target_, SystemErrorText(errno)));
     };
-    if (!QFileInfo::exists(target_)) {
+    if (EntryKindOf(target_) == EntryKind::Missing) {
         if (!Rename(fresh_, target_))
             fail(QStringLiteral("cannot move the new dictionary into place"), errno);
         committed_ = true;

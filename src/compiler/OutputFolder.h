@@ -9,7 +9,7 @@ namespace brev {
 // Where a build writes its files: a fresh folder beside the dictionary's folder, which takes the
 // dictionary's place in one step once every file in it is complete and on disk. Until then the
 // earlier dictionary stays whole, after a power cut too; if the build fails, the fresh folder is
-// removed.
+// removed. A link in the target's place is replaced like a folder and never followed.
 class OutputFolder {
 public:
     // Creates the fresh folder beside `target` (DIR/brev). Raises BuildError.

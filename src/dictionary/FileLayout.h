@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QLatin1String>
+#include <QtGlobal>
 
 namespace brev {
 
@@ -19,6 +20,10 @@ inline constexpr QLatin1String LetterIndexExtension(".dvc");
 inline constexpr QChar WordListSeparator { char16_t(0x2030) };
 inline constexpr QLatin1String WordListLineEnd("\r\n");
 inline constexpr char16_t ByteOrderMark = 0xFEFF; // FF FE in UTF-16LE
+
+// The longest headword a dictionary may hold, in UTF-16 code units. A headword is a word or a
+// phrase; longer text is a broken input, and would only slow every search that reaches it.
+inline constexpr qsizetype MaxHeadwordLength = 4096;
 
 // Article file: ArticleFileHeaderBytes that belong to no article (the builder writes the
 // UTF-16LE byte-order mark there), then each article as UTF-16LE code units ended by one 0x0000

@@ -1,14 +1,15 @@
 #include "HistoryFile.h"
 
 #include "dictionary/Exceptions.h"
-#include "dictionary/MappedFile.h"
+#include "dictionary/SafeFile.h"
 #include "dictionary/TextCodec.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace brev::ui {
 
@@ -64,33 +65,95 @@ QByteArray HistoryFileBytes(const QStringList& entries)
     return bytes;
 }
 
-[[noreturn]] void ThrowCannotCreate(const QString& path, const QString& reason)
+[[noreturn]] void Refuse(const QString& path, const QString& why)
 {
-    throw EFCreateError(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(path).absoluteFilePath(), reason));
+    throw EUnsafeHistory(QStringLiteral("История не будет сохраняться: %1 — %2").arg(path, why));
+}
+
+// Refuses a folder in the history's place that is a link or not a folder.
+void RefuseUnsafeFolder(const QString& folder, EntryKind kind)
+{
+    if (kind == EntryKind::Link)
+        Refuse(folder, QStringLiteral("символическая ссылка"));
+    if (kind != EntryKind::Folder && kind != EntryKind::Missing)
+        Refuse(folder, QStringLiteral("не папка"));
+}
+
+void RefuseUnsafeFile(const QString& path, EntryKind kind)
+{
+    if (kind == EntryKind::Link)
+        Refuse(path, QStringLiteral("символическая ссылка"));
+    if (kind != EntryKind::File && kind != EntryKind::Missing)
+        Refuse(path, QStringLiteral("не обычный файл"));
+}
+
+QString FolderOf(const QString& path)
+{
+    return QFileInfo(path).path();
+}
+
+// The history file's folder, opened without following a link; refused when it is one or is not
+// a folder.
+void OpenFolder(const SafeFolder& folder, const QString& path)
+{
+    if (!folder.IsOpen() && (folder.Error() == ELOOP || folder.Error() == ENOTDIR))
+        RefuseUnsafeFolder(FolderOf(path), EntryKindOf(FolderOf(path)));
 }
 
 } // namespace
 
+QStringList StartHistoryFile(const QString& path)
+{
+    const QString folder = FolderOf(path);
+    const EntryKind folderKind = EntryKindOf(folder);
+    RefuseUnsafeFolder(folder, folderKind);
+    if (folderKind == EntryKind::Missing)
+        QDir().mkdir(folder); // a failure shows up as the history file's error
+    const EntryKind fileKind = EntryKindOf(path);
+    RefuseUnsafeFile(path, fileKind);
+    if (fileKind == EntryKind::Missing) {
+        SaveHistoryFile(path, {});
+        return {};
+    }
+    return LoadHistoryFile(path);
+}
+
 QStringList LoadHistoryFile(const QString& path)
 {
-    const MappedFile file(path);
-    return DecodeLines(file.Bytes());
+    const SafeFolder folder(FolderOf(path));
+    OpenFolder(folder, path);
+    if (!folder.IsOpen())
+        throw EFOpenError::ForPath(path, SystemErrorText(folder.Error()));
+    QByteArray bytes;
+    int error = 0;
+    if (!folder.ReadRegular(QFileInfo(path).fileName(), bytes, error)) {
+        if (error == ELOOP || error == 0)
+            RefuseUnsafeFile(path, error == ELOOP ? EntryKind::Link : EntryKind::Other);
+        throw EFOpenError::ForPath(path, SystemErrorText(error));
+    }
+    QStringList entries = DecodeLines(bytes);
+    for (QString& entry : entries) {
+        if (entry.size() > MaxHistoryEntryLength) {
+            // Never half a surrogate pair.
+            const bool splitsPair = entry.at(MaxHistoryEntryLength - 1).isHighSurrogate()
+                && entry.at(MaxHistoryEntryLength).isLowSurrogate();
+            entry.truncate(MaxHistoryEntryLength - (splitsPair ? 1 : 0));
+        }
+    }
+    return entries;
 }
 
 void SaveHistoryFile(const QString& path, const QStringList& entries)
 {
     const QByteArray bytes = HistoryFileBytes(entries);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        ThrowCannotCreate(path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        ThrowCannotCreate(path, reason);
-    }
-    if (!file.commit())
-        ThrowCannotCreate(path, file.errorString());
+    const SafeFolder folder(FolderOf(path));
+    OpenFolder(folder, path);
+    const QString name = QFileInfo(path).fileName();
+    // A link is only ever replaced, never written through; the check is for the message.
+    RefuseUnsafeFile(path, folder.IsOpen() ? folder.Kind(name) : EntryKind::Missing);
+    const int error = folder.Replace(name, bytes);
+    if (error != 0)
+        throw EFCreateError::ForPath(path, error);
 }
 
 } // namespace brev::ui

@@ -265,13 +265,14 @@ void TForm1::FormShow()
     // wait, as the step it belongs to, and a start-up that ends sooner drops it. Nothing writes
     // Dict's paths meanwhile.
     std::future<StringList> words = std::async(std::launch::async, [this] { return Dict.ReadWordList(); });
-    if (!QFileInfo(HistoryFolder()).isDir())
-        QDir().mkdir(HistoryFolder()); // a failure shows up as the history file's error
-    if (FileExists(HistoryPath()))
-        ComboBox1->SetItems(LoadHistoryFile(HistoryPath()));
-    else
-        SaveHistoryFile(HistoryPath(), ComboBox1->Items());
-    historyLoaded_ = true;
+    // A history in a link's place is neither read nor written: said once, and the session goes on
+    // without one.
+    try {
+        ComboBox1->SetItems(StartHistoryFile(HistoryPath()));
+        historyLoaded_ = true;
+    } catch (const EUnsafeHistory& e) {
+        ShowMessage(e.Message());
+    }
     Emb->RequestHtml(QString());
     Emb->WaitForFirstDocument();
     if (closed_) {
@@ -317,7 +318,13 @@ void TForm1::FormClose()
 
 void TForm1::SaveHistory()
 {
-    SaveHistoryFile(HistoryPath(), ComboBox1->Items());
+    try {
+        SaveHistoryFile(HistoryPath(), ComboBox1->Items());
+    } catch (const EUnsafeHistory&) {
+        // Said once: the rest of the session saves nothing.
+        historyLoaded_ = false;
+        throw;
+    }
 }
 
 void TForm1::AddToHistory()

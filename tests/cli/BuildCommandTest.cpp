@@ -300,6 +300,60 @@ TEST(BuildCommand, InputOfAnotherKindSaysWhichFromToUse)
     }
 }
 
+// The output folder may be one a dictionary came in, with brev/ a link to a folder of the user's:
+// the link is replaced by the new dictionary's folder, and what it points at is left alone.
+TEST(BuildCommand, ALinkInTheDictionarysPlaceIsReplacedNotFollowed)
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in.tsv"));
+    test::WriteBytes(input, "слово\tединица\n");
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    const QString missing = dir.filePath(QStringLiteral("missing"));
+    for (const QString& target : { elsewhere, missing }) {
+        SCOPED_TRACE(target.toStdString());
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QDir(out).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(elsewhere) && QDir().mkpath(out));
+        test::WriteBytes(elsewhere + QStringLiteral("/brev.ogl"), "the user's");
+        test::WriteBytes(elsewhere + QStringLiteral("/notes.txt"), "notes");
+        ASSERT_TRUE(QFile::link(target, out + QStringLiteral("/brev")));
+        const Result r = Build({ QStringLiteral("--from"), QStringLiteral("tsv"), input, QStringLiteral("-o"), out });
+        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo(out + QStringLiteral("/brev")).isSymLink());
+        EXPECT_TRUE(QFileInfo(out + QStringLiteral("/brev/brev.uvs")).isFile());
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("brev") });
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files),
+            (QStringList { QStringLiteral("brev.ogl"), QStringLiteral("notes.txt") }));
+        EXPECT_EQ(test::ReadBytes(elsewhere + QStringLiteral("/brev.ogl")), QByteArray("the user's"));
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 3); // in.tsv elsewhere out
+    }
+}
+
+// The same check on the TSV importer's own path, which keeps articles as the file's UTF-8.
+TEST(BuildCommand, ADeeplyNestedArticleIsNotedAndRefusedWhenStrict)
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in.tsv"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    test::WriteBytes(input, "слово\tединица\nбомба\t" + QByteArray("<i>").repeated(300) + "x\n");
+    const QStringList args = { QStringLiteral("--from"), QStringLiteral("tsv"), input, QStringLiteral("-o"), out };
+    const QString message = QStringLiteral(
+        "brevdict build: %1:2: the article of \"бомба\" nests its markup 300 levels deep, more than 256")
+                                .arg(input);
+    const Result lenient = Build(args);
+    EXPECT_EQ(lenient.exit, 0) << lenient.err.toStdString();
+    EXPECT_EQ(lenient.err, message + QStringLiteral("; kept, though the viewer may not show it\n"));
+    EXPECT_TRUE(lenient.out.contains(QStringLiteral(": 2 entries, "))) << lenient.out.toStdString();
+
+    const Result strict = Build(QStringList(args) << QStringLiteral("--strict"));
+    EXPECT_EQ(strict.exit, 2);
+    EXPECT_EQ(strict.err, message + u'\n');
+}
+
 TEST(BuildCommand, RefusedEntriesAreSkippedWithWarningsUnlessStrict)
 {
     QTemporaryDir dir;

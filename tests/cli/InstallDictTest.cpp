@@ -1,6 +1,8 @@
 #include "cli/InstallDict.h"
 #include "support/TempDictionary.h"
 
+#include "dictionary/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace brev {
 namespace {
@@ -179,10 +184,156 @@ TEST_F(InstallDict, ABrokenSourceChangesNothing)
     EXPECT_EQ(DataFolderEntries(), QStringList { QStringLiteral("brev") });
 }
 
+// A downloaded dictionary's folder may hold a link to a file of the user's (a key, say) under a
+// dictionary file's name, or something that is no file at all: nothing is installed, and what was
+// installed stays.
+TEST_F(InstallDict, ALinkOrAnythingButAFileInTheSourceIsRefused)
+{
+    QTemporaryDir outside;
+    const QString secret = outside.filePath(QStringLiteral("id_rsa"));
+    QFile key(secret);
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.write("PRIVATE KEY");
+    key.close();
+    ASSERT_TRUE(QDir().mkpath(outside.filePath(QStringLiteral("brev"))));
+    for (const char* name : { "brev.ogl", "brev.uvs" })
+        QFile::copy(built_.Path(QStringLiteral("brev/") + QLatin1String(name)),
+            outside.filePath(QStringLiteral("brev/") + QLatin1String(name)));
+    const struct {
+        const char* name;
+        std::function<void(const test::TempDictionary&)> plant;
+        const char* error;
+    } cases[] = {
+        { "article file a link to a key",
+            [&](const test::TempDictionary& d) {
+                QFile::remove(d.Path(QStringLiteral("brev/brev.uvs")));
+                QFile::link(secret, d.Path(QStringLiteral("brev/brev.uvs")));
+            },
+            "brev.uvs is a symbolic link" },
+        { "letter index a FIFO",
+            [&](const test::TempDictionary& d) {
+                QFile::remove(d.Path(QStringLiteral("brev/brev.dvc")));
+                ::mkfifo(QFile::encodeName(d.Path(QStringLiteral("brev/brev.dvc"))).constData(), 0600);
+            },
+            "brev.dvc is not a regular file" },
+        { "word list a folder",
+            [&](const test::TempDictionary& d) {
+                QFile::remove(d.Path(QStringLiteral("brev/brev.ogl")));
+                QDir().mkpath(d.Path(QStringLiteral("brev/brev.ogl")));
+            },
+            "brev.ogl is not a regular file" },
+        { "brev/ a link to a folder elsewhere",
+            [&](const test::TempDictionary& d) {
+                QDir(d.Path(QStringLiteral("brev"))).removeRecursively();
+                QFile::link(outside.filePath(QStringLiteral("brev")), d.Path(QStringLiteral("brev")));
+            },
+            "brev is a symbolic link" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dataFolder_).removeRecursively();
+        PutOwnDictionary();
+        test::TempDictionary source { { { QStringLiteral("ДОМ"), QStringLiteral("дом") } }, true };
+        c.plant(source);
+        const Result r = Install(source.Root(), true);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.error))) << r.err.toStdString();
+        EXPECT_EQ(Installed(QStringLiteral(".ogl")), QByteArray("own"));
+        EXPECT_EQ(DataFolderEntries(), QStringList { QStringLiteral("brev") });
+    }
+}
+
+// Whatever modes the source's files had, the installed ones are for their owner to write and for
+// everyone to read, less what the umask takes.
+TEST_F(InstallDict, TheCopiesHaveModeSixFourFourLessTheUmask)
+{
+    ::chmod(QFile::encodeName(built_.Path(QStringLiteral("brev/brev.ogl"))).constData(), 0666);
+    ::chmod(QFile::encodeName(built_.Path(QStringLiteral("brev/brev.uvs"))).constData(), 0777);
+    ::chmod(QFile::encodeName(built_.Path(QStringLiteral("brev/brev.dvc"))).constData(), 04755);
+    for (const mode_t mask : { mode_t(022), mode_t(077) }) {
+        QDir(dataFolder_).removeRecursively();
+        const mode_t saved = ::umask(mask);
+        const Result r = Install(built_.Root());
+        ::umask(saved);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        for (const char* name : { "brev.ogl", "brev.uvs", "brev.dvc" }) {
+            struct stat st { };
+            ASSERT_EQ(::lstat(QFile::encodeName(Target() + u'/' + QLatin1String(name)).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0644 & ~mask) << name << " under umask " << mask;
+        }
+    }
+}
+
+// Replacing a dictionary takes only its own files: a note of the user's in its folder stays, and a
+// link put in the folder's place while the copy is made is removed, not followed.
+TEST_F(InstallDict, AReplacedFolderLosesOnlyTheDictionarysOwnFiles)
+{
+    PutOwnDictionary();
+    QFile notes(Target() + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("мои заметки");
+    notes.close();
+    const Result r = Install(built_.Root(), true);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(Installed(QStringLiteral(".ogl")), built_.ReadFile(QStringLiteral("brev/brev.ogl")));
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray("мои заметки"));
+    notes.close();
+    EXPECT_EQ(DataFolderEntries(), QStringList { QStringLiteral("brev") });
+
+    // The swap comes while the question is asked, after the folder was looked at.
+    QTemporaryDir users;
+    QFile own(users.filePath(QStringLiteral("brev.ogl")));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("the user's");
+    own.close();
+    QFile::copy(Target() + QStringLiteral("/notes.txt"), users.filePath(QStringLiteral("notes.txt")));
+    std::ostringstream out, err;
+    const cli::Ask swap = [&](const QString&) {
+        EXPECT_TRUE(QDir(Target()).removeRecursively());
+        EXPECT_TRUE(QFile::link(users.path(), Target()));
+        return true;
+    };
+    EXPECT_EQ(cli::InstallDictionary({ built_.Root(), dataFolder_, SampleBrev(), false }, swap, { out, err, false }), 0)
+        << err.str();
+    EXPECT_FALSE(QFileInfo(Target()).isSymLink());
+    EXPECT_EQ(Installed(QStringLiteral(".uvs")), built_.ReadFile(QStringLiteral("brev/brev.uvs")));
+    EXPECT_EQ(QDir(users.path()).entryList(QDir::Files),
+        (QStringList { QStringLiteral("brev.ogl"), QStringLiteral("notes.txt") }));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("the user's"));
+    EXPECT_EQ(DataFolderEntries(), QStringList { QStringLiteral("brev") });
+}
+
+// The launcher resolves its folder as the kernel does, each link where it stands, so a ".." after
+// a link leaves the link's target; brevdict must install where the launcher looks.
+TEST(UserDataFolder, AParentAfterALinkLeavesTheLinksTarget)
+{
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    QTemporaryDir root;
+    const QString real = QDir(root.path()).canonicalPath();
+    ASSERT_TRUE(QDir().mkpath(real + QStringLiteral("/b/c")));
+    ASSERT_TRUE(QDir().mkpath(real + QStringLiteral("/a")));
+    ASSERT_TRUE(QFile::link(real + QStringLiteral("/b/c"), real + QStringLiteral("/a/link")));
+    struct Case {
+        QString value;
+        QString expected;
+    } const cases[] = {
+        { real + QStringLiteral("/a/link/../data"), real + QStringLiteral("/b/data/brev") },
+        { real + QStringLiteral("/a/link/./x/../y"), real + QStringLiteral("/b/c/y/brev") },
+        { real + QStringLiteral("/a/missing/../link"), real + QStringLiteral("/b/c/brev") },
+    };
+    for (const Case& c : cases) {
+        qputenv("XDG_DATA_HOME", c.value.toUtf8());
+        EXPECT_EQ(cli::UserDataFolder(), c.expected) << c.value.toStdString();
+    }
+    qputenv("XDG_DATA_HOME", saved);
+}
+
 TEST(UserDataFolder, FollowsXdgDataHomeWhenAbsolute)
 {
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    const QString home = QDir::homePath() + QStringLiteral("/.local/share/brev");
+    const QString home = PhysicalPath(QDir::homePath() + QStringLiteral("/.local/share/brev"));
     struct Case {
         const char* value; // nullptr: unset
         QString expected;

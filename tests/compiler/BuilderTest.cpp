@@ -3,6 +3,7 @@
 #include "compiler/BuildError.h"
 #include "compiler/DictionaryBuilder.h"
 #include "compiler/HeadwordOrder.h"
+#include "compiler/HtmlText.h"
 #include "dictionary/Search.h"
 
 #include <QDir>
@@ -282,6 +283,76 @@ TEST_P(BadInput, IsRefusedNamingTheLine)
             EXPECT_EQ(built.dictionary->Count(), 2);
             EXPECT_EQ(built.dictionary->ReadArticle(1), QStringLiteral("хорошо ok"));
             EXPECT_EQ(built.CheckProblems(), QString());
+        }
+    }
+}
+
+TEST(MarkupDepth, CountsNestingRoughlyInOnePass)
+{
+    const struct {
+        const char* html;
+        int depth;
+    } cases[] = {
+        { "plain text", 0 },
+        { "<b>a</b><i>b</i>", 1 },
+        { "<div><p><b>x</b></p></div>", 3 },
+        { "<DIV><Span>x", 2 }, // left open
+        { "<br><br/><img src=x><hr><wbr><p/>", 0 }, // void or self-closed
+        { "</p></p></p><b>x</b>", 1 }, // never below zero
+        { "a < b, 1<2, <3", 0 }, // not tags
+        { "<a href='x'><h1>t</h1></a>", 2 },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MarkupDepth(QString::fromUtf8(c.html)), c.depth) << c.html;
+        EXPECT_EQ(MarkupDepth(QByteArrayView(c.html)), c.depth) << c.html;
+    }
+}
+
+// An article too large or nested too deep for a page is kept with a note, or refused when strict:
+// a dictionary from the internet may hold one to keep the viewer's renderer busy.
+TEST(DictionaryBuilder, AbsurdArticlesAreNotedOrRefusedWhenStrict)
+{
+    const auto nested = [](int depth) { return QStringLiteral("<div>").repeated(depth) + u'x'; };
+    const struct {
+        const char* name;
+        QString body;
+        const char* message; // empty when nothing is said
+    } cases[] = {
+        { "nested past the limit", nested(kMaxMarkupDepth + 1), "nests its markup 257 levels deep, more than 256" },
+        { "nested to the limit", nested(kMaxMarkupDepth), "" },
+        { "many tags side by side", QStringLiteral("<b>x</b>").repeated(10000), "" },
+        { "larger than a page", QString(int(kMaxShownArticleBytes / 2), u'a'), "MiB, more than 4 MiB" },
+    };
+    for (const auto& c : cases) {
+        for (const bool strict : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (strict ? ", strict" : ""));
+            DictionaryBuilder builder;
+            QStringList said;
+            BuildOptions options;
+            options.strict = strict;
+            options.note = [&](const QString& note) { said.append(note); };
+            options.warning = options.note;
+            builder.SetOptions(options);
+            const int source = builder.AddSource(QStringLiteral("words.tsv"), DictionaryBuilder::Unit::Line);
+            const QString message = QStringLiteral("words.tsv:3: the article of \"ДОМ\" ");
+            try {
+                EXPECT_TRUE(builder.Add(QStringLiteral("ДОМ"), c.body, source, 3));
+                EXPECT_TRUE(!strict || !*c.message) << "accepted";
+            } catch (const BuildError& e) {
+                EXPECT_TRUE(strict && *c.message);
+                EXPECT_TRUE(e.Message().startsWith(message) && e.Message().contains(QLatin1String(c.message)))
+                    << e.Message().toStdString();
+                continue;
+            }
+            if (*c.message && !strict) {
+                ASSERT_EQ(said.size(), 1);
+                EXPECT_TRUE(said[0].startsWith(message) && said[0].contains(QLatin1String(c.message))
+                    && said[0].endsWith(QStringLiteral("; kept, though the viewer may not show it")))
+                    << said[0].toStdString();
+            } else {
+                EXPECT_EQ(said, QStringList());
+            }
+            EXPECT_EQ(builder.Count(), 1);
         }
     }
 }

@@ -4,12 +4,16 @@
 #include "ui/SearchBox.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,6 +211,121 @@ TEST_F(HistoryFileTest, UnwritableFolderRaisesAndKeepsTheStoredHistory)
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     EXPECT_EQ(Read(), old);
     EXPECT_EQ(FolderEntries(), QStringList { QStringLiteral("history.trv") });
+}
+
+// What lies under a folder, links and FIFOs described rather than followed or opened.
+QMap<QString, QByteArray> Tree(const QString& root)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QFile file(path);
+        if (info.isSymLink())
+            tree.insert(path, "link to " + QFile::encodeName(info.symLinkTarget()));
+        else if (info.isDir())
+            tree.insert(path, "folder");
+        else if (info.isFile() && file.open(QIODevice::ReadOnly))
+            tree.insert(path, file.readAll());
+        else
+            tree.insert(path, "other");
+    }
+    return tree;
+}
+
+// A history file or folder that a downloaded dictionary's folder may bring in its place: it is
+// never read or written through, nothing it points at is made, and the refusal says why.
+TEST_F(HistoryFileTest, ALinkOrSomethingNotAFileInItsPlaceIsRefusedAndLeftAlone)
+{
+    const QString canary = root.path() + QStringLiteral("/canary");
+    const QString elsewhere = root.path() + QStringLiteral("/elsewhere");
+    const auto link = [](const QString& target, const QString& at) { ASSERT_TRUE(QFile::link(target, at)); };
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        QString refused; // the name in the message
+        QString why;
+    } cases[] = {
+        { "history.trv a link to a file", [&] { link(canary, path); }, path, QStringLiteral("символическая ссылка") },
+        { "history.trv a dangling link", [&] { link(root.path() + QStringLiteral("/made"), path); }, path,
+            QStringLiteral("символическая ссылка") },
+        { "CFiles a link to a folder",
+            [&] {
+                QDir(folder).removeRecursively();
+                link(elsewhere, folder);
+            },
+            folder, QStringLiteral("символическая ссылка") },
+        { "CFiles a dangling link",
+            [&] {
+                QDir(folder).removeRecursively();
+                link(root.path() + QStringLiteral("/made"), folder);
+            },
+            folder, QStringLiteral("символическая ссылка") },
+        { "CFiles a file",
+            [&] {
+                QDir(folder).removeRecursively();
+                QFile::copy(canary, folder);
+            },
+            folder, QStringLiteral("не папка") },
+        { "history.trv a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }, path,
+            QStringLiteral("не обычный файл") },
+        { "history.trv a folder", [&] { QDir().mkpath(path + QStringLiteral("/inside")); }, path,
+            QStringLiteral("не обычный файл") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder); // a link, never followed into
+        QDir(folder).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        QFile::remove(canary);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        {
+            QFile f(canary);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("echo canary\n");
+        }
+        QFile::copy(canary, elsewhere + QStringLiteral("/history.trv"));
+        c.plant();
+        const auto before = Tree(root.path());
+        const QString message = QStringLiteral("История не будет сохраняться: %1 — %2").arg(c.refused, c.why);
+        const std::function<void()> calls[] = {
+            [&] { StartHistoryFile(path); },
+            [&] { LoadHistoryFile(path); },
+            [&] { SaveHistoryFile(path, { QStringLiteral("echo owned") }); },
+        };
+        for (const auto& call : calls) {
+            try {
+                call();
+                ADD_FAILURE() << "not refused";
+            } catch (const EUnsafeHistory& e) {
+                EXPECT_EQ(e.Message(), message);
+            }
+        }
+        EXPECT_EQ(Tree(root.path()), before);
+    }
+}
+
+// A planted line of megabytes would be laid out at every showing of the drop-down.
+TEST_F(HistoryFileTest, AnEntryIsCutToTheLongestHeadwordAtLoad)
+{
+    const QString pair = QStringLiteral("😀");
+    const struct {
+        const char* name;
+        QString line;
+        QString kept;
+    } cases[] = {
+        { "a line of megabytes", QString(3 << 20, u'я'), QString(MaxHistoryEntryLength, u'я') },
+        { "exactly the longest", QString(MaxHistoryEntryLength, u'a'), QString(MaxHistoryEntryLength, u'a') },
+        { "never half a surrogate pair", QString(MaxHistoryEntryLength - 1, u'a') + pair + u'b',
+            QString(MaxHistoryEntryLength - 1, u'a') },
+    };
+    for (const auto& c : cases) {
+        Write(QByteArray("\xEF\xBB\xBF") + (c.line + QStringLiteral("\r\nдом\r\n")).toUtf8());
+        EXPECT_EQ(LoadHistoryFile(path), (QStringList { c.kept, QStringLiteral("дом") })) << c.name;
+    }
 }
 
 // The history in a search box, with the box's OnChange counted (additions must never run it).

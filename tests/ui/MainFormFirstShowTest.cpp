@@ -141,11 +141,21 @@ INSTANTIATE_TEST_SUITE_P(MainForm, FirstShowMessageTest,
             QStringLiteral("Read beyond end of file") },
         MessageCase { "EmptyArticleFile",
             [](const TempDictionary& d) { d.WriteFile(QStringLiteral("brev/brev.uvs"), QByteArray()); },
-            QStringLiteral("Объект отображения не создан") },
-        MessageCase { "HistoryCannotBeCreated",
-            [](const TempDictionary&) { QDir().mkpath(QStringLiteral("CFiles/history.trv")); },
-            QStringLiteral("Cannot create file") }),
+            QStringLiteral("Объект отображения не создан") }),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+// A history refused at start-up is said before the window, and start-up runs on to its end.
+TEST_F(FirstShowTest, ARefusedHistoryIsSaidBeforeTheWindowOfAFinishedStartUp)
+{
+    MakeDictionary(5, true);
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("CFiles/history.trv")));
+    form = std::make_unique<TForm1>();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(seen,
+        (QStringList { QStringLiteral("message: История не будет сохраняться: CFiles/history.trv — не обычный файл"),
+            QStringLiteral("window") }));
+}
 
 TEST_F(FirstShowTest, TheWindowReachesTheScreenWithStartUpDoneAndItsRealSize)
 {

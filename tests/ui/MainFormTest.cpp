@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -294,9 +295,6 @@ INSTANTIATE_TEST_SUITE_P(MainForm, FailingStepTest,
         FailingCase { "EmptyArticleFile",
             [](const TempDictionary& d) { d.WriteFile(QStringLiteral("brev/brev.uvs"), QByteArray()); },
             QStringLiteral("Объект отображения не создан"), true },
-        FailingCase { "HistoryCannotBeCreated",
-            [](const TempDictionary&) { QDir().mkpath(QStringLiteral("CFiles/history.trv")); },
-            QStringLiteral("Cannot create file"), true },
         FailingCase { "OneHeadwordOnlyUnindexed",
             [](const TempDictionary& d) {
                 QFile::remove(d.Path(QStringLiteral("brev/brev.dvc")));
@@ -374,13 +372,103 @@ TEST_F(MainFormTest, ACloseWhileStartUpAwaitsItsFirstPageEndsTheProgram)
 TEST_F(MainFormTest, AFailedSaveAtCloseIsReportedAndTheWindowStillCloses)
 {
     Start(30, false);
-    QFile::remove(QStringLiteral("CFiles/history.trv"));
-    ASSERT_TRUE(QDir().mkpath(QStringLiteral("CFiles/history.trv/x")));
+    // The folder goes while the window is open.
+    ASSERT_TRUE(QDir(QStringLiteral("CFiles")).removeRecursively());
     form->close();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Cannot create file"))) << messages[0].toStdString();
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->ArticleFileOpen());
+}
+
+// A dictionary's folder may come with CFiles or its history file planted as a link to a file of
+// the user's, or as something that is not a file: the viewer says so once, works on without a
+// history, and writes nothing, there or through the link.
+TEST_F(MainFormTest, AHistoryInALinksPlaceIsLeftAloneAndTheViewerWorksOn)
+{
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        QString message;
+    } cases[] = {
+        { "history.trv a link to a file",
+            [] { QFile::link(QStringLiteral("../canary"), QStringLiteral("CFiles/history.trv")); },
+            QStringLiteral("История не будет сохраняться: CFiles/history.trv — символическая ссылка") },
+        { "history.trv a dangling link",
+            [] { QFile::link(QStringLiteral("../made"), QStringLiteral("CFiles/history.trv")); },
+            QStringLiteral("История не будет сохраняться: CFiles/history.trv — символическая ссылка") },
+        { "CFiles a link to a folder",
+            [] {
+                QDir().rmdir(QStringLiteral("CFiles"));
+                QDir().mkdir(QStringLiteral("elsewhere"));
+                QFile::copy(QStringLiteral("canary"), QStringLiteral("elsewhere/history.trv"));
+                QFile::link(QStringLiteral("elsewhere"), QStringLiteral("CFiles"));
+            },
+            QStringLiteral("История не будет сохраняться: CFiles — символическая ссылка") },
+        { "history.trv a FIFO", [] { ::mkfifo("CFiles/history.trv", 0600); },
+            QStringLiteral("История не будет сохраняться: CFiles/history.trv — не обычный файл") },
+        { "history.trv a folder", [] { QDir().mkpath(QStringLiteral("CFiles/history.trv/inside")); },
+            QStringLiteral("История не будет сохраняться: CFiles/history.trv — не обычный файл") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        MakeDictionary(30, false);
+        {
+            QFile canary(QStringLiteral("canary"));
+            ASSERT_TRUE(canary.open(QIODevice::WriteOnly));
+            canary.write("echo canary\n");
+        }
+        ASSERT_TRUE(QDir().mkdir(QStringLiteral("CFiles")));
+        c.plant();
+        const auto entries = [] {
+            return QDir(QStringLiteral("CFiles")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        };
+        const QStringList before = entries();
+        ShowForm();
+        EXPECT_EQ(messages, QStringList { c.message });
+        ASSERT_TRUE(form->FormShown());
+        EXPECT_EQ(ComboBox1->Items(), QStringList());
+        Type(QStringLiteral("а0003"));
+        EXPECT_EQ(form->CurrentHeadword(), Headword(3));
+        form->AddToHistory();
+        form->close();
+        EXPECT_EQ(messages, QStringList { c.message });
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("made")));
+        QFile canary(QStringLiteral("canary"));
+        ASSERT_TRUE(canary.open(QIODevice::ReadOnly));
+        EXPECT_EQ(canary.readAll(), QByteArray("echo canary\n"));
+        QFile copy(QStringLiteral("elsewhere/history.trv"));
+        if (copy.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(copy.readAll(), QByteArray("echo canary\n"));
+        }
+        EXPECT_EQ(entries(), before);
+        form.reset();
+    }
+}
+
+// A link put in the history file's place while the viewer runs is replaced by no save: the first
+// save after it says so, and the session saves nothing more.
+TEST_F(MainFormTest, AHistoryThatBecomesALinkIsSaidOnceAndNeverWritten)
+{
+    Start(30, false);
+    {
+        QFile canary(QStringLiteral("canary"));
+        ASSERT_TRUE(canary.open(QIODevice::WriteOnly));
+        canary.write("echo canary\n");
+    }
+    ASSERT_TRUE(QFile::remove(QStringLiteral("CFiles/history.trv")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../canary"), QStringLiteral("CFiles/history.trv")));
+    Type(QStringLiteral("а0003"));
+    form->AddToHistory();
+    form->AddToHistory();
+    form->close();
+    EXPECT_EQ(messages,
+        QStringList { QStringLiteral("История не будет сохраняться: CFiles/history.trv — символическая ссылка") });
+    EXPECT_TRUE(QFileInfo(QStringLiteral("CFiles/history.trv")).isSymLink());
+    QFile canary(QStringLiteral("canary"));
+    ASSERT_TRUE(canary.open(QIODevice::ReadOnly));
+    EXPECT_EQ(canary.readAll(), QByteArray("echo canary\n"));
 }
 
 TEST_F(MainFormTest, AHistoryNeverLoadedIsNeverWrittenBack)
