@@ -32,6 +32,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 
 namespace brev::ui {
 
@@ -396,6 +397,30 @@ void ArticleView::GiveUpStuckPage()
 {
     if (!LoadInFlight())
         return;
+    // A renderer that still answers is slow, not stuck (a busy machine, a long article): it gets
+    // more time, up to a limit. One that does not answer within a second is stuck.
+    if (slowLoadExtensions_ < MaxSlowLoadExtensions) {
+        const quint64 load = loadSerial_;
+        auto answered = std::make_shared<bool>(false);
+        page_->runJavaScript(
+            QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [answered](const QVariant&) { *answered = true; });
+        QTimer::singleShot(RendererAnswerMs, this, [this, load, answered] {
+            if (!LoadInFlight() || loadSerial_ != load)
+                return;
+            if (*answered) {
+                ++slowLoadExtensions_;
+                pageTimeout_->start();
+            } else {
+                EndStuckRenderer();
+            }
+        });
+        return;
+    }
+    EndStuckRenderer();
+}
+
+void ArticleView::EndStuckRenderer()
+{
     // The renderer of a page that never finishes (a parse or layout without end, or memory
     // without bound) answers no later page either: end it, and the next load gets a fresh one.
     stuckPageEnded_ = true;
@@ -464,6 +489,7 @@ void ArticleView::LoadNewest()
     loadingGeneration_ = requestedGeneration_;
     const QUrl url = PageUrl(++loadSerial_);
     schemeHandler_->Serve(url, pendingHtml_);
+    slowLoadExtensions_ = 0;
     if (hasDocument_)
         pageTimeout_->start();
     page_->load(url);

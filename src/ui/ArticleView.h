@@ -74,8 +74,12 @@ public:
 
     // How long the first ShowHtml waits for the view's first document.
     static constexpr int FirstDocumentTimeoutMs = 60000;
-    // How long a later page may take to load before its renderer is given up for a fresh one.
+    // How long a later page may take to load before its renderer is asked whether it still
+    // answers; one that does not within RendererAnswerMs, or that has had its extensions, is
+    // given up for a fresh one.
     static constexpr int PageTimeoutMs = 5000;
+    static constexpr int RendererAnswerMs = 1000;
+    static constexpr int MaxSlowLoadExtensions = 2;
     // What the pane says in place of a page that could not be shown.
     static QString NotShownMessage();
 
@@ -105,6 +109,7 @@ private:
     void OnRendererGone();
     void OpenLinkUnlessDoubleClicked(const QUrl& url, quint64 doubleClicks);
     void GiveUpStuckPage();
+    void EndStuckRenderer();
     void KeepOutOfTabChain(QObject* child);
 
     QWebEngineView* view_ = nullptr;
@@ -124,6 +129,7 @@ private:
     quint64 retriedGeneration_ = 0;
     // The renderer was ended on purpose, for a page that would not load.
     bool stuckPageEnded_ = false;
+    int slowLoadExtensions_ = 0;
     quint64 stuckGeneration_ = 0;
     bool hasDocument_ = false;
     bool firstLoadFailed_ = false;

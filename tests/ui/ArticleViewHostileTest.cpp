@@ -193,6 +193,13 @@ TEST_F(HostileArticleTest, APageThatNeverFinishesGivesWayToTheNextArticle)
     EXPECT_EQ(BodyText(), QStringLiteral("слово после"));
 }
 
+TEST_F(HostileArticleTest, DeeplyNestedElementsLeaveTheNextArticleShown)
+{
+    ShowArticle(QStringLiteral("слово ") + QStringLiteral("<span>").repeated(300000) + QStringLiteral("глубоко"));
+    ShowArticle(QStringLiteral("слово после"));
+    EXPECT_EQ(BodyText(), QStringLiteral("слово после"));
+}
+
 TEST_F(HostileArticleTest, ANewerArticleAskedForMeanwhileIsShownInsteadOfTheMessage)
 {
     ShowArticle(QStringLiteral("слово до"));
