@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -197,10 +199,12 @@ private:
     {
         QVariant result;
         QEventLoop loop;
-        view_->page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            loop.quit();
-        });
+        // The viewer's own world: the page's runs no script.
+        view_->findChild<QWebEngineView*>()->page()->runJavaScript(
+            script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
+                result = value;
+                loop.quit();
+            });
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
         return result;

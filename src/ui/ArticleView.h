@@ -1,28 +1,36 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 #include <QUrl>
-#include <QWebEngineView>
+#include <QWidget>
 
 class QTimer;
 class QWebEngineProfile;
 class QWebEngineLoadingInfo;
+class QWebEngineView;
 
 namespace brev::ui {
 
-class ArticlePage;
+class LockedPage;
 class PageSchemeHandler;
 
-// The article pane: a web view that shows the pages it is given and nothing else.
+// The article pane: shows the pages it is given and nothing else. It owns its web view, so
+// nothing can load into it except through ShowHtml's numbered loads.
 //
 // Pages are served from memory under a scheme of our own, so the view never reads the network or
-// the file system: every other request is refused, and a click on an http or https link goes to
-// the user's browser instead. The browser's own context menu is replaced by a request the window
-// answers with its own menu; Ctrl+N never reaches the page; script errors stay silent; the Tab
-// key never enters the view (a click or SetFocusToDoc still gives it the focus); a double-click
-// away from any text selects nothing.
-class ArticleView : public QWebEngineView {
+// the file system: every other request is refused. A dictionary's own scripts never run (the
+// folding of the page's pod_cat links is done by the viewer), nothing is stored, and a page's
+// dialogs and file choosers are answered without asking anyone. An http or https link goes to the
+// user's browser only when the user clicked a visible link once (not a double-click), and its
+// address shows in a tooltip first. A page that does not load within a few seconds, or a renderer
+// that dies, gives way to the newest page asked for, on a fresh renderer; the pane says so when
+// that page itself cannot be shown. The browser's own context menu is replaced by a request the
+// window answers with its own menu; Ctrl+N never reaches the page; the Tab key never enters the
+// view (a click or SetFocusToDoc still gives it the focus); a double-click away from any text
+// selects nothing.
+class ArticleView : public QWidget {
     Q_OBJECT
 public:
     // The scheme of the builder's links to other words of the dictionary.
@@ -53,7 +61,8 @@ public:
 
     // True once the first document exists.
     bool HasDocument() const { return hasDocument_; }
-    // True when the last requested page is the one on show.
+    // True when the last requested page is the one on show (or the pane's word that it could
+    // not be shown).
     bool PageReady() const { return hasDocument_ && shownGeneration_ == requestedGeneration_; }
 
     // Ends a first ShowHtml's wait at once; it then returns without a document and without an
@@ -65,8 +74,14 @@ public:
 
     // How long the first ShowHtml waits for the view's first document.
     static constexpr int FirstDocumentTimeoutMs = 60000;
-    // How long a newer page waits for the end of a load that never reports one.
-    static constexpr int StalledLoadMs = 5000;
+    // How long a later page may take to load before its renderer is asked whether it still
+    // answers; one that does not within RendererAnswerMs, or that has had its extensions, is
+    // given up for a fresh one.
+    static constexpr int PageTimeoutMs = 5000;
+    static constexpr int RendererAnswerMs = 1000;
+    static constexpr int MaxSlowLoadExtensions = 2;
+    // What the pane says in place of a page that could not be shown.
+    static QString NotShownMessage();
 
 signals:
     // The user asked for a context menu over the article, at this screen position.
@@ -81,34 +96,51 @@ signals:
     void LookupRequested(const QString& word);
 
 protected:
-    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void childEvent(QChildEvent* event) override;
 
 private:
-    friend class ArticlePage;
-    friend class PageSchemeHandler;
-    QUrl PageUrl(quint64 generation) const;
+    QUrl PageUrl(quint64 load) const;
     bool LoadInFlight() const { return loadingGeneration_ != 0; }
     bool IsLoadInFlight(const QUrl& url) const;
+    bool AcceptNavigation(const QUrl& url, int type, bool isMainFrame);
     void LoadNewest();
-    void OpenLink(const QUrl& url);
+    void AskToOpenLink(const QUrl& url);
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
+    void OnRendererGone();
+    void OpenLinkUnlessDoubleClicked(const QUrl& url, quint64 doubleClicks);
+    void GiveUpStuckPage();
+    void EndStuckRenderer();
     void KeepOutOfTabChain(QObject* child);
 
+    QWebEngineView* view_ = nullptr;
     QWebEngineProfile* profile_ = nullptr;
-    ArticlePage* page_ = nullptr;
+    LockedPage* page_ = nullptr;
     PageSchemeHandler* schemeHandler_ = nullptr;
-    QTimer* stalledLoad_ = nullptr;
-    // The newest page asked for, and the one being loaded (generation 0: none).
+    QTimer* pageTimeout_ = nullptr;
+    // The newest page asked for, and the one being loaded (generation 0: none). Each load has a
+    // number of its own, so a late report of an abandoned load never passes for a newer one.
     QString pendingHtml_;
     quint64 requestedGeneration_ = 0;
-    QString loadingHtml_;
     quint64 loadingGeneration_ = 0;
+    quint64 loadSerial_ = 0;
     quint64 shownGeneration_ = 0;
+    // The request whose page was loaded again after its renderer died; a second death shows the
+    // message instead.
+    quint64 retriedGeneration_ = 0;
+    // The renderer was ended on purpose, for a page that would not load.
+    bool stuckPageEnded_ = false;
+    int slowLoadExtensions_ = 0;
+    quint64 stuckGeneration_ = 0;
     bool hasDocument_ = false;
     bool firstLoadFailed_ = false;
     bool waitCancelled_ = false;
+    // Left-button releases and double-clicks seen on the page, counted, and where the last
+    // release was: a web link opens for one single click on a visible link, and for no other.
+    quint64 releases_ = 0;
+    quint64 releasesUsed_ = 0;
+    quint64 doubleClicks_ = 0;
+    QElapsedTimer sinceDoubleClick_;
+    QPoint lastRelease_;
 };
 
 } // namespace brev::ui

@@ -274,7 +274,15 @@ void TForm1::FormShow()
         ShowMessage(e.Message());
     }
     Emb->RequestHtml(QString());
-    Emb->WaitForFirstDocument();
+    try {
+        Emb->WaitForFirstDocument();
+    } catch (...) {
+        // Without its article pane the window can show nothing (its renderer died or never
+        // came): the program ends after the message, as it does without a dictionary.
+        ReportException(std::current_exception());
+        Terminate();
+        return;
+    }
     if (closed_) {
         // FormClose has run while the page was awaited. The application may not have reached
         // its event loop yet, where a last window's close would end it: end it from there.

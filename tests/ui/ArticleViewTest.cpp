@@ -23,7 +23,7 @@ namespace {
 // Runs a script in the page and waits for its value.
 QVariant RunJs(ArticleView& view, const QString& script)
 {
-    return uitest::RunJavaScript(view.page(), script);
+    return uitest::RunJavaScript(uitest::PageOf(&view), script);
 }
 
 class ArticleViewTest : public ::testing::Test {
@@ -61,7 +61,7 @@ protected:
         return box.size() == 2 ? QPoint(int(box[0].toDouble()), int(box[1].toDouble())) : QPoint();
     }
 
-    QWidget* RenderWidget() { return view.focusProxy() ? view.focusProxy() : &view; }
+    QWidget* RenderWidget() { return uitest::RenderWidgetOf(&view); }
 
     ArticleView view;
 };
@@ -103,7 +103,7 @@ TEST_F(ArticleViewTest, AHiddenViewsPageCountsAsVisibleOnlyWhileItsFirstDocument
     ArticleView hidden;
     hidden.resize(300, 200);
     hidden.RequestHtml(QString());
-    EXPECT_TRUE(hidden.page()->isVisible());
+    EXPECT_TRUE(uitest::PageOf(&hidden)->isVisible());
     hidden.WaitForFirstDocument();
     ASSERT_TRUE(hidden.HasDocument());
 
@@ -112,11 +112,11 @@ TEST_F(ArticleViewTest, AHiddenViewsPageCountsAsVisibleOnlyWhileItsFirstDocument
     hidden.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&hidden));
     hidden.hide();
-    EXPECT_FALSE(hidden.page()->isVisible());
+    EXPECT_FALSE(uitest::PageOf(&hidden)->isVisible());
     QSignalSpy shown(&hidden, &ArticleView::PageShown);
     hidden.ShowHtml(QStringLiteral("<p>вторая</p>"));
     ASSERT_TRUE(shown.wait(15000));
-    EXPECT_FALSE(hidden.page()->isVisible());
+    EXPECT_FALSE(uitest::PageOf(&hidden)->isVisible());
 }
 
 TEST_F(ArticleViewTest, TwoPagesInARowLeaveOnlyTheSecond)
@@ -160,7 +160,7 @@ TEST_F(ArticleViewTest, ScriptSelectionComesBackUntrimmed)
                         "<p>дальше</p></body></html>"));
     EXPECT_EQ(view.GetSelectedText(), QString()); // a document, nothing selected
 
-    QSignalSpy selection(&view, &QWebEngineView::selectionChanged);
+    QSignalSpy selection(uitest::WebViewOf(&view), &QWebEngineView::selectionChanged);
     RunJs(view,
         QStringLiteral("var r=document.createRange();r.selectNodeContents(document.getElementById('s'));"
                        "var s=window.getSelection();s.removeAllRanges();s.addRange(r);"));
@@ -218,7 +218,11 @@ TEST_F(ArticleViewTest, LoadsNothingFromTheNetworkOrTheFileSystem)
     QTest::qWait(1000);
     EXPECT_FALSE(server.hasPendingConnections());
     EXPECT_FALSE(server.waitForNewConnection(200));
-    EXPECT_EQ(view.title(), QStringLiteral("refused"));
+    EXPECT_EQ(RunJs(view,
+                  QStringLiteral("(function(){var f=document.getElementById('f');"
+                                 "return f.complete && f.naturalWidth === 0 ? 'refused' : 'loaded';})()"))
+                  .toString(),
+        QStringLiteral("refused"));
     EXPECT_NE(RunJs(view, QStringLiteral("getComputedStyle(document.body).color")).toString(),
         QStringLiteral("rgb(255, 0, 0)"));
 }
@@ -235,7 +239,7 @@ TEST_F(ArticleViewTest, WebLinksOpenOutsideAndEverythingElseIsRefused)
                         "<p><a id=\"blank\" target=\"_blank\" href=\"http://example.org/new\">окно</a></p>"
                         "<p><a id=\"jump\" href=\"#bottom\">вниз</a></p>"
                         "<div style=\"height:3000px\"></div><p id=\"bottom\">низ</p></body></html>"));
-    const QUrl page = view.url();
+    const QUrl page = uitest::PageOf(&view)->url();
 
     QTest::mouseClick(RenderWidget(), Qt::LeftButton, {}, CentreOf(QStringLiteral("web")));
     EXPECT_TRUE(uitest::WaitUntil([&] { return opened.size() == 1; }, 10000));
@@ -248,7 +252,7 @@ TEST_F(ArticleViewTest, WebLinksOpenOutsideAndEverythingElseIsRefused)
     QTest::mouseClick(RenderWidget(), Qt::LeftButton, {}, CentreOf(QStringLiteral("file")));
     QTest::qWait(500);
     EXPECT_EQ(opened.size(), 2);
-    EXPECT_EQ(view.url(), page);
+    EXPECT_EQ(uitest::PageOf(&view)->url(), page);
     EXPECT_NE(BodyHtml().indexOf(QStringLiteral("низ")), -1);
 
     // A jump inside the page stays allowed.
@@ -265,12 +269,12 @@ TEST_F(ArticleViewTest, ALinkToAnotherWordAsksForItsLookupAndKeepsThePage)
     QObject::connect(&view, &ArticleView::LookupRequested, [&](const QString& word) { asked.append(word); });
     Show(QStringLiteral("<html><body><p>См. <a id=\"ref\" class=\"ref\" href=\"brev-lookup:%D1%80%D0%B5%D1%87%D1%8C%20"
                         "%D0%B8%20%D1%8F%D0%B7%D1%8B%D0%BA\">речь и язык</a></p></body></html>"));
-    const QUrl page = view.url();
+    const QUrl page = uitest::PageOf(&view)->url();
     QTest::mouseClick(RenderWidget(), Qt::LeftButton, {}, CentreOf(QStringLiteral("ref")));
     EXPECT_TRUE(uitest::WaitUntil([&] { return asked.size() == 1; }, 10000));
     EXPECT_EQ(asked, QStringList { QStringLiteral("речь и язык") });
     QTest::qWait(300);
-    EXPECT_EQ(view.url(), page);
+    EXPECT_EQ(uitest::PageOf(&view)->url(), page);
 }
 
 TEST_F(ArticleViewTest, RightClickAsksForOurMenuInsteadOfTheBrowsers)
@@ -286,9 +290,10 @@ TEST_F(ArticleViewTest, RightClickAsksForOurMenuInsteadOfTheBrowsers)
 
 TEST_F(ArticleViewTest, CtrlNNeverReachesThePage)
 {
-    Show(QStringLiteral("<html><body><p>статья</p><script>window.keys='';"
-                        "document.addEventListener('keydown',function(e){window.keys+=(e.ctrlKey?'^':'')+e.key;});"
-                        "</script></body></html>"));
+    Show(QStringLiteral("<html><body><p>статья</p></body></html>"));
+    RunJs(view,
+        QStringLiteral("window.keys='';"
+                       "document.addEventListener('keydown',function(e){window.keys+=(e.ctrlKey?'^':'')+e.key;});"));
     view.SetFocusToDoc();
     EXPECT_TRUE(uitest::WaitUntil([&] { return RenderWidget()->hasFocus(); }, 5000));
     QTest::keyClick(RenderWidget(), Qt::Key_N, Qt::ControlModifier);
@@ -317,7 +322,10 @@ TEST_F(ArticleViewTest, ScriptErrorsAreSilent)
         = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { logged.append(m); });
     Show(QStringLiteral("<html><body><p>статья</p><script>noSuchFunction();</script>"
                         "<script>console.error('шум');document.title='дальше';</script></body></html>"));
-    EXPECT_TRUE(uitest::WaitUntil([&] { return view.title() == QStringLiteral("дальше"); }, 10000));
+    // The page's scripts are inert; the viewer's own world may still fail.
+    RunJs(view, QStringLiteral("console.error('шум'); noSuchFunction();"));
+    RunJs(view, QStringLiteral("document.title='дальше'"));
+    EXPECT_TRUE(uitest::WaitUntil([&] { return uitest::PageOf(&view)->title() == QStringLiteral("дальше"); }, 10000));
     qInstallMessageHandler(previous);
     for (const QString& m : logged)
         EXPECT_EQ(m.indexOf(QStringLiteral("noSuchFunction")), -1) << m.toStdString();

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 
 #include "ui/ArticleView.h"
 
@@ -30,13 +32,30 @@ template <typename Condition> bool WaitUntil(Condition&& condition, int timeoutM
     return true;
 }
 
-// Runs a script in the page and waits, dispatching events, for its value.
+// The web view inside an article view, its page and the widget that takes its mouse and keys:
+// what tests reach behind the view's own interface.
+inline QWebEngineView* WebViewOf(const ui::ArticleView* view)
+{
+    return view->findChild<QWebEngineView*>();
+}
+inline QWebEnginePage* PageOf(const ui::ArticleView* view)
+{
+    return WebViewOf(view)->page();
+}
+inline QWidget* RenderWidgetOf(const ui::ArticleView* view)
+{
+    QWebEngineView* web = WebViewOf(view);
+    return web->focusProxy() ? web->focusProxy() : web;
+}
+
+// Runs a script in the page and waits, dispatching events, for its value. It runs beside the
+// viewer's own scripts, since the page's own world runs none.
 inline QVariant RunJavaScript(QWebEnginePage* page, const QString& script)
 {
     QVariant result;
     bool done = false;
     QEventLoop loop;
-    page->runJavaScript(script, [&](const QVariant& value) {
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
         result = value;
         done = true;
         loop.quit();
@@ -57,7 +76,7 @@ inline QString ShownHeadword(ui::ArticleView* view)
     if (!view->PageReady() && !shown.wait(15000))
         return QStringLiteral("<no page>");
     return RunJavaScript(
-        view->page(), QStringLiteral("(function(){var b=document.querySelector('b');return b?b.textContent:'';})()"))
+        PageOf(view), QStringLiteral("(function(){var b=document.querySelector('b');return b?b.textContent:'';})()"))
         .toString();
 }
 

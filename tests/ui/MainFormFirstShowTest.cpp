@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -110,6 +113,39 @@ TEST_F(FirstShowTest, AMissingDictionaryShowsTheMessageAloneAndNeverTheWindow)
         EXPECT_FALSE(form->windowHandle() && form->windowHandle()->isVisible());
         form.reset();
     }
+}
+
+TEST_F(FirstShowTest, ARendererThatDiesBeforeTheFirstPageEndsTheProgramAfterItsMessage)
+{
+    MakeDictionary(3, true);
+    form = std::make_unique<TForm1>();
+    // The article pane's renderer dies before its first document: stopped as soon as it is
+    // seen, so it can make none, then killed.
+    QWebEnginePage* page = form->findChild<QWebEngineView*>()->page();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, page, [page, &watch] {
+        const qint64 pid = page->renderProcessPid();
+        if (pid <= 0)
+            return;
+        watch.stop();
+        ::kill(static_cast<pid_t>(pid), SIGSTOP);
+        QTimer::singleShot(300, page, [pid] { ::kill(static_cast<pid_t>(pid), SIGKILL); });
+    });
+    watch.start(1);
+    QTimer::singleShot(0, form.get(), [this] { form->show(); });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    safety.start(25000);
+    const int result = QApplication::exec();
+    safety.stop();
+    QTest::qWait(200);
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(seen, QStringList { QStringLiteral("message: Окно статьи не получило документ") })
+        << seen.join(u'\n').toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->windowHandle() && form->windowHandle()->isVisible());
 }
 
 struct MessageCase {

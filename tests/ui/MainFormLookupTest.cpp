@@ -130,7 +130,7 @@ protected:
         loop.exec();
     }
 
-    QVariant RunJs(const QString& script) { return uitest::RunJavaScript(Emb->page(), script); }
+    QVariant RunJs(const QString& script) { return uitest::RunJavaScript(uitest::PageOf(Emb), script); }
 
     // The headword in bold at the start of the article on show.
     QString ShownHeadword() { return uitest::ShownHeadword(Emb); }
@@ -186,7 +186,7 @@ protected:
     // Right-click in the view, then "Копировать" from the menu that comes up.
     void CopyFromMenuAt(QPoint inView)
     {
-        QWidget* render = Emb->focusProxy() ? Emb->focusProxy() : Emb;
+        QWidget* render = uitest::RenderWidgetOf(Emb);
         QTest::mouseClick(render, Qt::RightButton, {}, render->mapFrom(Emb, inView));
         ASSERT_TRUE(uitest::WaitUntil([&] { return PopupMenu1->isVisible(); }, 10000));
         QTest::mouseClick(PopupMenu1, Qt::LeftButton, {}, PopupMenu1->actionGeometry(Copy1).center());

@@ -118,7 +118,7 @@ protected:
         ASSERT_TRUE(form->FormShown()) << messages.join(u'\n').toStdString();
     }
 
-    QVariant RunJs(const QString& script) { return uitest::RunJavaScript(Emb->page(), script); }
+    QVariant RunJs(const QString& script) { return uitest::RunJavaScript(uitest::PageOf(Emb), script); }
 
     // The headword in bold at the start of the article on show.
     QString ShownHeadword() { return uitest::ShownHeadword(Emb); }
@@ -548,7 +548,7 @@ TEST_F(MainFormTest, RightClickInTheArticleOffersOnlyCopy)
     auto* PopupMenu1 = uitest::Control<QMenu>(*form, "PopupMenu1");
     auto* Copy1 = uitest::Control<QAction>(*form, "Copy1");
     ASSERT_TRUE(PopupMenu1 && Copy1);
-    QWidget* render = Emb->focusProxy() ? Emb->focusProxy() : Emb;
+    QWidget* render = uitest::RenderWidgetOf(Emb);
     QTest::mouseClick(render, Qt::RightButton, {}, QPoint(40, 15));
     EXPECT_TRUE(uitest::WaitUntil([&] { return PopupMenu1->isVisible(); }, 10000));
     ASSERT_EQ(PopupMenu1->actions().size(), 1);

@@ -70,7 +70,7 @@ protected:
     // The centre of the first place the article on show spells the word, in the view's coordinates.
     QPoint WordInArticle(const QString& word)
     {
-        const QVariantList at = uitest::RunJavaScript(Emb->page(),
+        const QVariantList at = uitest::RunJavaScript(uitest::PageOf(Emb),
             QStringLiteral("(function(w){var it=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT),n;"
                            "while((n=it.nextNode())){var i=n.data.indexOf(w);if(i<0)continue;"
                            "var r=document.createRange();r.setStart(n,i);r.setEnd(n,i+w.length);"
