@@ -45,8 +45,8 @@ ThemeWatcher::ThemeWatcher(QObject* parent)
     qApp->installEventFilter(this);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
-        bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-            SLOT(OnSettingChanged(QString, QString, QDBusVariant)));
+        bus.connect(
+            kService, kPath, kInterface, QStringLiteral("SettingChanged"), this, SLOT(OnSettingChanged(QDBusMessage)));
         AskPortal(false);
     }
     Update();
@@ -70,10 +70,11 @@ void ThemeWatcher::AskPortal(bool oldMethod)
     });
 }
 
-void ThemeWatcher::OnSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+void ThemeWatcher::OnSettingChanged(const QDBusMessage& message)
 {
-    if (group == kGroup && key == kKey)
-        SetPortalScheme(SchemeOf(value.variant()));
+    const QList<QVariant> args = message.arguments();
+    if (args.size() == 3 && args[0].toString() == kGroup && args[1].toString() == kKey)
+        SetPortalScheme(SchemeOf(args[2]));
 }
 
 void ThemeWatcher::SetPortalScheme(std::optional<uint> scheme)

@@ -2,7 +2,7 @@
 
 #include "ComfortSettings.h"
 
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QObject>
 
 #include <optional>
@@ -31,8 +31,9 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private slots:
-    void OnSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+public slots:
+    // The portal's SettingChanged(namespace, key, value); QtDBus delivers only to public slots.
+    void OnSettingChanged(const QDBusMessage& message);
 
 private:
     void AskPortal(bool oldMethod);
