@@ -233,6 +233,36 @@ TEST_F(ReadingComfortTest, DarkStyleIsLaidOverThePageOnlyInDarkMode)
     EXPECT_FALSE(StylePresent());
 }
 
+// Ctrl+, opens the preferences; a choice there takes effect at once and is remembered.
+TEST_F(ReadingComfortTest, PreferencesDialogSetsTheTheme)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    bool sawDialog = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || sawDialog)
+            return;
+        sawDialog = true;
+        poll.stop();
+        auto* dark = dialog->findChild<QRadioButton*>(QStringLiteral("Theme_dark"));
+        auto* system = dialog->findChild<QRadioButton*>(QStringLiteral("Theme_system"));
+        EXPECT_TRUE(system && system->isChecked());
+        if (dark)
+            dark->click();
+        dialog->reject();
+    });
+    poll.start();
+    Key(Qt::Key_Comma, Qt::ControlModifier);
+    poll.stop();
+    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(comfort->Choice(), ThemeChoice::Dark);
+    EXPECT_TRUE(comfort->Dark());
+    EXPECT_TRUE(uitest::WaitUntil([&] { return StylePresent(); }));
+    EXPECT_EQ(ComfortSettings::Load().theme, ThemeChoice::Dark);
+}
+
 // The dark colours the page really gets read well: text, links and the grey example text.
 TEST_F(ReadingComfortTest, DarkPageKeepsItsTextReadable)
 {
