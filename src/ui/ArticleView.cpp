@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWebEngineCookieStore>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -598,6 +599,79 @@ bool ArticleView::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// --- Reading comfort ---------------------------------------------------------------------------
+
+namespace {
+
+const QString kUserStyleId = QStringLiteral("brev-user-style");
+
+// Adds (or replaces, or with an empty text removes) the user style element. A page's scripts run
+// in another world and never see it; as a child of the root element it needs no <head> yet, so
+// it is in place before the first paint and a dark page never flashes white.
+QString UserStyleScript(const QString& css)
+{
+    QString literal = css;
+    literal.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'`', QStringLiteral("\\`"))
+        .replace(u'$', QStringLiteral("\\$"));
+    return QStringLiteral(
+        "(function () {"
+        "var css = `%1`, id = '%2';"
+        "function put() {"
+        "  var old = document.getElementById(id); if (old) old.remove();"
+        "  if (!css) return;"
+        "  var s = document.createElement('style'); s.id = id; s.textContent = css;"
+        "  document.documentElement.appendChild(s);"
+        "}"
+        "if (document.documentElement) put();"
+        "else new MutationObserver(function (m, o) {"
+        "  if (document.documentElement) { o.disconnect(); put(); } }).observe(document, { childList: true });"
+        "})();")
+        .arg(literal, kUserStyleId);
+}
+
+} // namespace
+
+void ArticleView::SetZoomFactor(double factor)
+{
+    page_->setZoomFactor(factor);
+}
+
+double ArticleView::ZoomFactor() const
+{
+    return page_->zoomFactor();
+}
+
+void ArticleView::SetUserStyleSheet(const QString& css, const QColor& background)
+{
+    QWebEngineScriptCollection& scripts = page_->scripts();
+    for (const QWebEngineScript& old : scripts.find(kUserStyleId))
+        scripts.remove(old);
+    if (!css.isEmpty()) {
+        QWebEngineScript style;
+        style.setName(kUserStyleId);
+        style.setSourceCode(UserStyleScript(css));
+        style.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        style.setWorldId(QWebEngineScript::ApplicationWorld);
+        style.setRunsOnSubFrames(false);
+        scripts.insert(style);
+    }
+    // The page on show changes at once, without a reload.
+    if (hasDocument_)
+        page_->runJavaScript(UserStyleScript(css), QWebEngineScript::ApplicationWorld);
+    // What shows before a page paints, and around it.
+    page_->setBackgroundColor(background);
+}
+
+void ArticleView::FindText(const QString& text, bool backward, std::function<void(int active, int count)> done)
+{
+    const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
+    page_->findText(text, flags, [done = std::move(done)](const QWebEngineFindTextResult& result) {
+        if (done)
+            done(result.activeMatch(), result.numberOfMatches());
+    });
 }
 
 } // namespace brev::ui

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+
+#include <functional>
 
 class QTimer;
 class QWebEngineProfile;
@@ -71,6 +74,18 @@ public:
 
     // Gives the document the keyboard focus; does nothing before the first document.
     void SetFocusToDoc();
+
+    // --- Reading comfort: zoom, the user style sheet and finding in the page. ---
+    // The zoom factor of the article, text and layout together; it holds for later pages too.
+    void SetZoomFactor(double factor);
+    double ZoomFactor() const;
+    // A style sheet laid over every page from now on, this one included; the pages themselves
+    // stay as composed. Empty: none. The background shows before a page paints.
+    void SetUserStyleSheet(const QString& css, const QColor& background = Qt::white);
+    // Finds the text in the page on show and highlights every match; an empty text clears the
+    // highlight. The callback gets the number of the current match (from 1) and the count.
+    void FindText(const QString& text, bool backward, std::function<void(int active, int count)> done);
+    // --- End of reading comfort. ---
 
     // How long the first ShowHtml waits for the view's first document.
     static constexpr int FirstDocumentTimeoutMs = 60000;

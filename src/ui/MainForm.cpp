@@ -9,6 +9,7 @@
 #include "LookupText.h"
 #include "MouseHook.h"
 #include "ProgramIcon.h"
+#include "ReadingComfort.h"
 #include "SearchBox.h"
 #include "SelectCellDetached.h"
 #include "TextCompare.h"
@@ -180,6 +181,23 @@ void TForm1::BuildLayout()
     ComboBox1->OnKeyDown
         = [this](int key, Qt::KeyboardModifiers shift) { Guarded([&] { ComboBox1KeyDown(key, shift); }); };
     ComboBox1->OnMouseEnter = [this] { Guarded([this] { ComboBox1MouseEnter(); }); };
+    InstallReadingComfort();
+}
+
+void TForm1::InstallReadingComfort()
+{
+    ReadingComfort::Host host;
+    host.window = this;
+    host.view = Emb;
+    host.articleColumn = static_cast<QBoxLayout*>(RightPanel->layout());
+    // Going back or forward selects the entry in the list, as a click there would.
+    host.showEntry = [this](qint32 entry) {
+        if (Dict.IndexedMode)
+            ShowListWindow(entry);
+        else
+            SelectListRow(entry);
+    };
+    comfort_ = new ReadingComfort(std::move(host), this);
 }
 
 void TForm1::setVisible(bool visible)
@@ -305,6 +323,7 @@ void TForm1::FormShow()
     }
     InstallMouseHook();
     ActivateRussianLayout();
+    comfort_->StartUpDone();
     formShown_ = true;
 }
 
@@ -367,6 +386,7 @@ void TForm1::LookUpClickedWord(const QString& clicked)
         return;
     // Before the search: the history gets the headword of the article the word was found in.
     AddToHistory();
+    comfort_->WordLookedUp();
     // A word the search does not find as it stands (inflected, stressed, typed on the Latin
     // layout) is looked up by the first of its forms that finds an entry, as if that were typed.
     const std::optional<WordForms::Match> match = wordForms_->Find(Dict, *word);
@@ -468,6 +488,7 @@ void TForm1::StringGrid1SelectCell(qint32 ACol, qint32 ARow, bool& CanSelect)
         ComboBox1->SetText(QString());
     CaretToEnd();
     Emb->ShowHtml(ComposeArticlePage(article, currentHeadword_));
+    comfort_->ArticleShown(index, ClearOnSelect == 0);
 }
 
 void TForm1::StringGrid1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y)

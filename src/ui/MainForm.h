@@ -24,6 +24,7 @@ namespace brev::ui {
 
 class ArticleView;
 class MouseHook;
+class ReadingComfort;
 class SearchBox;
 class WordGrid;
 
@@ -99,6 +100,8 @@ private:
     void SpeedButtonHelpClick();
 
     void BuildLayout();
+    // Zoom, the dark theme, find in the article, back and forward: built and wired in one place.
+    void InstallReadingComfort();
     void LayOutHidden();
     void CentringMoves(qint32 target, qint32 half);
     void CaretToEnd();
@@ -133,6 +136,7 @@ private:
     // Arms TimerHookMouse on a double-click over the article; installed at start-up, removed at
     // close so it never reads a window that is going away.
     MouseHook* mouseHook_ = nullptr;
+    ReadingComfort* comfort_ = nullptr;
     // The forms a double-clicked word is also looked up by. Hunspell's dictionary is loaded by
     // the first double-click that needs it, on this thread, never at start-up.
     std::unique_ptr<WordForms> wordForms_;
