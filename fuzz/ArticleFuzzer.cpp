@@ -94,15 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const bool standIn = flags & 1;
     const qint64 granularity = standIn ? qint64(2) << ((flags >> 1) & 7) : SystemPageSize();
-    Dictionary d(standIn ? std::unique_ptr<FileMapping>(new CopyingMapping(granularity)) : MakePosixFileMapping());
-    d.Root = root;
-    d.AllocGranularity = granularity;
+    std::unique_ptr<Dictionary> opened;
     try {
-        d.LoadWordList();
-        d.OpenArticleFile();
+        opened = Dictionary::Open(root, true,
+            standIn ? std::unique_ptr<FileMapping>(new CopyingMapping(granularity)) : MakePosixFileMapping());
     } catch (const Exception&) {
         return 0;
     }
+    Dictionary& d = *opened;
     const qint32 count = qMin(d.Count(), 64);
     for (qint32 i = 0; i < count; ++i) {
         try {

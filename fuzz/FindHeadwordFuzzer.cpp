@@ -22,14 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (parts.size() > 2)
         fuzz::WriteFile(root + QStringLiteral("/brev/brev.dvc"), parts[2]);
 
-    Dictionary d;
-    d.Root = root;
+    std::unique_ptr<Dictionary> opened;
     try {
-        d.LoadWordList();
-        d.ReadLetterIndex();
+        opened = Dictionary::Open(root, false);
     } catch (const Exception&) {
         return 0;
     }
+    const Dictionary& d = *opened;
     std::optional<qint32> found;
     try {
         found = d.FindHeadword(text);

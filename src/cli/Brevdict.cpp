@@ -9,9 +9,8 @@
 #include "dictionary/Check.h"
 #include "dictionary/Dictionary.h"
 #include "dictionary/Exceptions.h"
-#include "dictionary/MappingGuard.h"
 #include "dictionary/Search.h"
-#include "wordforms/WordForms.h"
+#include "lookup/Lookup.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -26,16 +25,9 @@ namespace brev::cli {
 
 namespace {
 
-// Opens the dictionary under root the way the viewer's start-up does: letter index, word list,
-// articles.
-void Open(Dictionary& d, const QString& root, bool articles)
+std::unique_ptr<Dictionary> Open(const QString& root, bool articles)
 {
-    d.Root = root;
-    d.AllocGranularity = SystemPageSize();
-    d.ReadLetterIndex();
-    d.LoadWordList();
-    if (articles)
-        d.OpenArticleFile();
+    return Dictionary::Open(root, articles);
 }
 
 QString EntryLine(const Dictionary& d, qint32 i)
@@ -45,8 +37,8 @@ QString EntryLine(const Dictionary& d, qint32 i)
 
 int List(const QString& root, Streams io)
 {
-    Dictionary d;
-    Open(d, root, false);
+    const std::unique_ptr<Dictionary> opened = Open(root, false);
+    const Dictionary& d = *opened;
     QString chunk;
     for (qint32 i = 0; i < d.Count(); ++i) {
         chunk += EntryLine(d, i);
@@ -61,8 +53,8 @@ int List(const QString& root, Streams io)
 
 int Find(const QString& root, const QString& text, Streams io)
 {
-    Dictionary d;
-    Open(d, root, false);
+    const std::unique_ptr<Dictionary> opened = Open(root, false);
+    const Dictionary& d = *opened;
     const std::optional<qint32> found = d.FindHeadword(text);
     if (!found)
         return ExitNoMatch;
@@ -72,8 +64,8 @@ int Find(const QString& root, const QString& text, Streams io)
 
 int Article(const QString& root, qint32 index, bool page, Streams io)
 {
-    Dictionary d;
-    Open(d, root, true);
+    const std::unique_ptr<Dictionary> opened = Open(root, true);
+    Dictionary& d = *opened;
     const QString article = d.ReadArticle(index);
     WriteText(io.out, page ? ComposeArticlePage(article, d.Headword(index)) : article);
     return ExitOk;
@@ -81,27 +73,23 @@ int Article(const QString& root, qint32 index, bool page, Streams io)
 
 int Lookup(const QString& root, const QString& text, Streams io)
 {
-    Dictionary d;
-    Open(d, root, true);
+    const std::unique_ptr<Dictionary> opened = Open(root, true);
+    Dictionary& d = *opened;
     // As the viewer's double-click: a word form, stress marks or the Latin layout are forgiven
     // when the text as it stands finds nothing, and stderr says which form found the entry.
-    WordForms forms;
-    const std::optional<WordForms::Match> found = forms.Find(d, text);
-    if (!found)
+    LookupService lookup;
+    const LookupResult found = lookup.Look(d, text, LookupSource::CommandLine);
+    if (!found.Found())
         return ExitNoMatch;
-    const QStringView asGiven = TrimControl(text);
-    if (found->form != asGiven)
-        WriteText(io.err, QStringLiteral("lookup: «%1» → «%2»\n").arg(asGiven, found->form));
-    const qint32 index = found->index;
+    if (found.form != found.asked)
+        WriteText(io.err, QStringLiteral("lookup: «%1» → «%2»\n").arg(found.asked, found.form));
+    const qint32 index = found.entry;
     const QString article = d.ReadArticle(index);
-    // The headword is the article's first code units, as the viewer bolds them; mark it with
-    // private-use characters that survive the conversion, then turn them into bold or nothing.
-    const qsizetype n = qMin(d.Headword(index).size(), article.size());
+    // The headword bolded as the viewer bolds it, with private-use characters that survive the
+    // conversion, then turned into bold or nothing.
     const QChar boldOn(0xE000), boldOff(0xE001);
-    QString marked = article;
-    marked.insert(n, boldOff);
-    marked.prepend(boldOn);
-    QString plain = HtmlToPlainText(marked);
+    QString plain
+        = HtmlToPlainText(BoldHeadword(article, d.Headword(index), QStringView(&boldOn, 1), QStringView(&boldOff, 1)));
     plain.replace(boldOn, io.outIsTerminal ? QStringLiteral("\x1b[1m") : QString());
     plain.replace(boldOff, io.outIsTerminal ? QStringLiteral("\x1b[0m") : QString());
     WriteText(io.out, plain);
@@ -110,28 +98,20 @@ int Lookup(const QString& root, const QString& text, Streams io)
 
 int Check(const QString& root, Streams io)
 {
-    Dictionary d;
-    Open(d, root, true);
-    QFile file(d.ArticlePath());
-    if (!file.open(QIODevice::ReadOnly))
-        throw EMMFError(QStringLiteral("Ошибка открытия файла"));
-    const uchar* bytes = file.map(0, file.size());
-    const QByteArrayView view
-        = bytes ? QByteArrayView(reinterpret_cast<const char*>(bytes), file.size()) : QByteArrayView();
-    // A file cut short while it is checked reads as zeros past its new end; say so, not what the
-    // zeros seem to show.
-    const MappingGuard guard(view.data(), size_t(view.size()));
+    const std::unique_ptr<Dictionary> opened = Open(root, true);
+    Dictionary& d = *opened;
     QString found;
-    const qint64 problems = CheckDictionary(d, view, [&](const Problem& p) {
-        found += (p.entry >= 0 ? QStringLiteral("entry %1: ").arg(p.entry) : QStringLiteral("letter index: "))
-            + p.message + u'\n';
-        if (found.size() > 1 << 16) {
-            WriteText(io.out, found);
-            found.clear();
-        }
+    qint64 problems = 0;
+    d.ReadWholeArticleFile([&](QByteArrayView articleFile) {
+        problems = CheckDictionary(d, articleFile, [&](const Problem& p) {
+            found += (p.entry >= 0 ? QStringLiteral("entry %1: ").arg(p.entry) : QStringLiteral("letter index: "))
+                + p.message + u'\n';
+            if (found.size() > 1 << 16) {
+                WriteText(io.out, found);
+                found.clear();
+            }
+        });
     });
-    if (guard.Faulted())
-        throw Exception(QStringLiteral("ошибка отображения данных"));
     WriteText(io.out, found);
     if (problems > 0) {
         WriteText(io.err, QStringLiteral("%1 problem(s) found\n").arg(problems));

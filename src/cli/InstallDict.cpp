@@ -82,13 +82,7 @@ bool RemoveOldDictionary(const QString& old, const QString& installed)
 // dictionary are turned away before they replace a working one. Raises the store's exceptions.
 void OpenOnce(const QString& root)
 {
-    Dictionary d;
-    d.Root = root;
-    d.AllocGranularity = SystemPageSize();
-    d.ReadLetterIndex();
-    d.LoadWordList();
-    d.OpenArticleFile();
-    d.CloseArticleFile();
+    Dictionary::Open(root);
 }
 
 // The launcher's link: to the sample installed beside this program, or, left dangling, to a

@@ -35,14 +35,14 @@ const QString& BlockOpener()
     return opener;
 }
 
-QString BoldHeadword(QStringView article, QStringView headword)
+QString BoldHeadword(QStringView article, QStringView headword, QStringView boldOn, QStringView boldOff)
 {
     const qsizetype n = qMin(headword.size(), article.size());
     QString out;
-    out.reserve(article.size() + 7);
-    out += u"<B>";
+    out.reserve(article.size() + boldOn.size() + boldOff.size());
+    out += boldOn;
     out += article.first(n);
-    out += u"</B>";
+    out += boldOff;
     out += article.sliced(n);
     return out;
 }

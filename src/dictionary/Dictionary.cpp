@@ -24,8 +24,50 @@ bool FileExists(const QString& path)
 }
 
 Dictionary::Dictionary(std::unique_ptr<FileMapping> mapping)
-    : mapping_(std::move(mapping))
+    : AllocGranularity(mapping->Granularity())
+    , mapping_(std::move(mapping))
 {
+}
+
+std::unique_ptr<Dictionary> Dictionary::Open(
+    const QString& root, bool withArticles, std::unique_ptr<FileMapping> mapping)
+{
+    DictionaryOpening opening(root, std::move(mapping));
+    std::unique_ptr<Dictionary> dict = opening.WithWordList();
+    if (withArticles)
+        dict->OpenArticleFile();
+    return dict;
+}
+
+DictionaryOpening::DictionaryOpening(const QString& root, std::unique_ptr<FileMapping> mapping)
+    : dict_(std::make_unique<Dictionary>(std::move(mapping)))
+{
+    dict_->Root = root;
+    dict_->ReadLetterIndex();
+}
+
+DictionaryOpening::~DictionaryOpening()
+{
+    // A load still running reads dict_'s paths: it ends before they go.
+    if (words_.valid())
+        words_.wait();
+}
+
+bool DictionaryOpening::FilesFound() const
+{
+    return FileExists(dict_->WordListPath()) && FileExists(dict_->ArticlePath());
+}
+
+void DictionaryOpening::StartWordList()
+{
+    const Dictionary* dict = dict_.get();
+    words_ = std::async(std::launch::async, [dict] { return dict->ReadWordList(); });
+}
+
+std::unique_ptr<Dictionary> DictionaryOpening::WithWordList()
+{
+    dict_->WordList = words_.valid() ? words_.get() : dict_->ReadWordList();
+    return std::move(dict_);
 }
 
 Dictionary::~Dictionary()
@@ -76,6 +118,36 @@ void Dictionary::CloseArticleFile()
     mappingOpen_ = false;
 }
 
+namespace {
+
+Exception MappingFailed()
+{
+    return Exception(QStringLiteral("ошибка отображения данных"));
+}
+
+} // namespace
+
+void Dictionary::ReadWholeArticleFile(const std::function<void(QByteArrayView)>& read)
+{
+    const std::byte* view = mappingOpen_ ? mapping_->MapView(0, 0) : nullptr;
+    if (!view)
+        throw MappingFailed();
+    bool faulted = false;
+    try {
+        // A file cut short while it is read shows zeros past its new end; say so, not what the
+        // zeros seem to show.
+        const MappingGuard guard(view, size_t(ArticleFileSize));
+        read(QByteArrayView(reinterpret_cast<const char*>(view), ArticleFileSize));
+        faulted = guard.Faulted();
+    } catch (...) {
+        mapping_->UnmapView(view);
+        throw;
+    }
+    mapping_->UnmapView(view);
+    if (faulted)
+        throw MappingFailed();
+}
+
 qint32 Dictionary::EndOffset(qint32 index) const
 {
     return StrToInt(WordList.Values(index));
@@ -98,15 +170,14 @@ QString Dictionary::ReadArticle(qint32 index)
         V = 0;
     const qint64 P = index == 0 ? 0 : A - S;
 
-    const auto mappingFailed = [] { return Exception(QStringLiteral("ошибка отображения данных")); };
     // A view that starts at or past the end of the file, or reaches past it, fails as a view
     // that cannot be mapped: the kernel would map it, and a touch past the end of the file would
     // kill the process.
     if (!mappingOpen_ || S >= ArticleFileSize || (V != 0 && S + V > ArticleFileSize))
-        throw mappingFailed();
+        throw MappingFailed();
     const std::byte* view = mapping_->MapView(S, V);
     if (!view)
-        throw mappingFailed();
+        throw MappingFailed();
     const qint64 viewLength = V != 0 ? V : ArticleFileSize - S;
     // Another program may cut the file short while it is mapped: the read then sees zeros, and
     // the entry fails as a view that could not be mapped.
@@ -125,7 +196,7 @@ QString Dictionary::ReadArticle(qint32 index)
     }
     if (guard.Faulted()) {
         mapping_->UnmapView(view);
-        throw mappingFailed();
+        throw MappingFailed();
     }
     if (end < 0) {
         mapping_->UnmapView(view);
@@ -136,7 +207,7 @@ QString Dictionary::ReadArticle(qint32 index)
     const bool faulted = guard.Faulted();
     mapping_->UnmapView(view);
     if (faulted)
-        throw mappingFailed();
+        throw MappingFailed();
     // The file is little-endian; so is every machine we build for, but say it once.
     if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN)
         for (QChar& c : text)

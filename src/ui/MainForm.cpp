@@ -6,7 +6,6 @@
 #include "FormAbout.h"
 #include "History.h"
 #include "KeyboardLayout.h"
-#include "LookupText.h"
 #include "MouseHook.h"
 #include "ProgramIcon.h"
 #include "ReadingComfort.h"
@@ -17,8 +16,6 @@
 
 #include "dictionary/ArticlePage.h"
 #include "dictionary/Exceptions.h"
-#include "dictionary/FileMapping.h"
-#include "wordforms/WordForms.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,7 +35,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <future>
 
 namespace brev::ui {
 
@@ -58,7 +54,6 @@ QFont DesignFont(const QString& family, int pointSize)
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
-    , wordForms_(std::make_unique<WordForms>())
 {
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
@@ -151,7 +146,7 @@ void TForm1::BuildLayout()
     Copy1->setObjectName(QStringLiteral("Copy1"));
     connect(Emb, &ArticleView::ContextMenuRequested, this, [this] { PopupMenu1->popup(QCursor::pos()); });
     connect(Emb, &ArticleView::LookupRequested, this,
-        [this](const QString& word) { Guarded([&] { LookUpClickedWord(word); }); });
+        [this](const QString& word) { Guarded([&] { LookUpClickedWord(word, LookupSource::ReferenceLink); }); });
     connect(Copy1, &QAction::triggered, this, [this] { Guarded([this] { Copy1Click(); }); });
     connect(SpeedButtonHelp, &QToolButton::clicked, this, [this] { Guarded([this] { SpeedButtonHelpClick(); }); });
 
@@ -192,7 +187,7 @@ void TForm1::InstallReadingComfort()
     host.articleColumn = static_cast<QBoxLayout*>(RightPanel->layout());
     // Going back or forward selects the entry in the list, as a click there would.
     host.showEntry = [this](qint32 entry) {
-        if (Dict.IndexedMode)
+        if (viewer_.IndexedMode())
             ShowListWindow(entry);
         else
             SelectListRow(entry);
@@ -264,30 +259,24 @@ void TForm1::Terminate()
 
 void TForm1::FormShow()
 {
-    Dict.DictName = QStringLiteral("brev");
     setWindowTitle(QStringLiteral("Толковый словарь Ведарова"));
-    Dict.ReadLetterIndex();
-    if (!FileExists(Dict.WordListPath()) || !FileExists(Dict.ArticlePath())) {
+    if (!viewer_.BeginOpening(QString())) {
         ShowMessage(QStringLiteral("Базы словаря не найдены"));
         Terminate();
         return;
     }
-    Dict.AllocGranularity = SystemPageSize();
     HtmlTail();
     HtmlHead();
-    Dict.WordList.Clear();
     // The word list loads on a worker thread from here, while the history loads and the renderer
     // starts on its own processes: this thread is also the engine's, and the renderer's first
     // document waits for its turns. The list takes its place after the blank page, as before, so
     // events run by the wait see the same start-up state; a failed load is reported after the
-    // wait, as the step it belongs to, and a start-up that ends sooner drops it. Nothing writes
-    // Dict's paths meanwhile.
-    std::future<StringList> words = std::async(std::launch::async, [this] { return Dict.ReadWordList(); });
+    // wait, as the step it belongs to, and a start-up that ends sooner drops it.
     // A history in a link's place is neither read nor written: said once, and the session goes on
     // without one.
     try {
         ComboBox1->SetItems(StartHistoryFile(HistoryPath()));
-        historyLoaded_ = true;
+        viewer_.HistoryLoaded = true;
     } catch (const EUnsafeHistory& e) {
         ShowMessage(e.Message());
     }
@@ -308,12 +297,8 @@ void TForm1::FormShow()
             qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         return;
     }
-    Dict.WordList = words.get();
-    // Said plainly, before the list pane would meet it as a row that does not exist.
-    if (Dict.Count() == 0)
-        throw brev::Exception(QStringLiteral("Список слов словаря пуст: %1").arg(Dict.WordListPath()));
-    Dict.OpenArticleFile();
-    if (Dict.IndexedMode) {
+    viewer_.FinishOpening();
+    if (viewer_.IndexedMode()) {
         ShowListWindow(0);
     } else {
         FillWholeList();
@@ -324,7 +309,7 @@ void TForm1::FormShow()
     InstallMouseHook();
     ActivateRussianLayout();
     comfort_->StartUpDone();
-    formShown_ = true;
+    viewer_.FormShown = true;
 }
 
 void TForm1::FormClose()
@@ -332,15 +317,14 @@ void TForm1::FormClose()
     mouseHook_->Remove();
     // A start-up that never loaded the history must not write an empty list over the stored
     // one; and a failed save is reported without keeping the window open.
-    if (historyLoaded_) {
+    if (viewer_.HistoryLoaded) {
         try {
             SaveHistory();
         } catch (...) {
             ReportException(std::current_exception());
         }
     }
-    Dict.WordList.Clear();
-    Dict.CloseArticleFile();
+    viewer_.Close();
 }
 
 void TForm1::SaveHistory()
@@ -349,16 +333,16 @@ void TForm1::SaveHistory()
         SaveHistoryFile(HistoryPath(), ComboBox1->Items());
     } catch (const EUnsafeHistory&) {
         // Said once: the rest of the session saves nothing.
-        historyLoaded_ = false;
+        viewer_.HistoryLoaded = false;
         throw;
     }
 }
 
 void TForm1::AddToHistory()
 {
-    brev::ui::AddToHistory(*ComboBox1, currentHeadword_);
+    brev::ui::AddToHistory(*ComboBox1, viewer_.CurrentHeadword());
     // Stored at once, so a crash or a killed session keeps the lookups made so far.
-    if (historyLoaded_) {
+    if (viewer_.HistoryLoaded) {
         try {
             SaveHistory();
         } catch (...) {
@@ -379,9 +363,9 @@ void TForm1::TimerHookMouseTimer()
     LookUpClickedWord(Emb->GetSelectedText());
 }
 
-void TForm1::LookUpClickedWord(const QString& clicked)
+void TForm1::LookUpClickedWord(const QString& clicked, LookupSource source)
 {
-    const std::optional<QString> word = WordToLookUp(clicked);
+    const std::optional<QString> word = LookupService::Accept(clicked, source);
     if (!word)
         return;
     // Before the search: the history gets the headword of the article the word was found in.
@@ -389,8 +373,8 @@ void TForm1::LookUpClickedWord(const QString& clicked)
     comfort_->WordLookedUp();
     // A word the search does not find as it stands (inflected, stressed, typed on the Latin
     // layout) is looked up by the first of its forms that finds an entry, as if that were typed.
-    const std::optional<WordForms::Match> match = wordForms_->Find(Dict, *word);
-    ComboBox1->SetText(match ? match->form : *word);
+    const LookupResult found = viewer_.Look(*word, source);
+    ComboBox1->SetText(found.Found() ? found.form : found.asked);
     ComboBox1Change();
 }
 
@@ -401,7 +385,7 @@ void TForm1::LookUpExternal(const QString& text)
     show();
     raise();
     activateWindow();
-    LookUpClickedWord(text);
+    LookUpClickedWord(text, LookupSource::DBus);
 }
 
 void TForm1::Copy1Click()
@@ -432,15 +416,15 @@ void TForm1::CaretToEnd()
 
 void TForm1::FillWholeList()
 {
-    StringGrid1->SetRowCount(Dict.Count());
+    StringGrid1->SetRowCount(viewer_.Count());
     // Served on demand: a million headwords cost nothing until they are painted.
     StringGrid1->SetCellSource(
-        [this](qint32 row) { return row >= 0 && row < Dict.Count() ? Dict.Headword(row).toString() : QString(); });
+        [this](qint32 row) { return row >= 0 && row < viewer_.Count() ? viewer_.Headword(row) : QString(); });
 }
 
 void TForm1::CentringMoves(qint32 target, qint32 half)
 {
-    for (const qint32 row : ListWindow::CentringRows(StringGrid1->Row(), target, half, Dict.Count()))
+    for (const qint32 row : ListWindow::CentringRows(StringGrid1->Row(), target, half, viewer_.Count()))
         StringGrid1->SetRow(row);
 }
 
@@ -454,20 +438,20 @@ void TForm1::SelectListRow(qint32 index)
 
 void TForm1::ShowListWindow(qint32 target)
 {
-    listWindow_ = ListWindow(target, Dict.Count());
+    const ListWindow& listWindow = viewer_.MoveRowsTo(target);
     const qint32 visible = StringGrid1->Height() / WordGrid::DefaultRowHeight;
     if (!ListWindow::Fits(visible))
         return;
-    const qint32 rows = listWindow_.RowCount();
+    const qint32 rows = listWindow.RowCount();
     StringGrid1->SetRowCount(rows);
     for (qint32 r = 0; r < rows; ++r)
-        StringGrid1->SetCells(r, Dict.Headword(listWindow_.Entry(r)).toString());
+        StringGrid1->SetCells(r, viewer_.Headword(listWindow.Entry(r)));
     // Step away and back, so the notification fires for the target even when it is current.
-    const bool extraRow = listWindow_.TargetOnLastRow();
+    const bool extraRow = listWindow.TargetOnLastRow();
     {
         const SelectCellDetached silent(*StringGrid1);
-        StringGrid1->SetRow(listWindow_.WindowTargetRow());
-        CentringMoves(target, listWindow_.Half(visible));
+        StringGrid1->SetRow(listWindow.WindowTargetRow());
+        CentringMoves(target, listWindow.Half(visible));
         if (extraRow)
             StringGrid1->SetRowCount(StringGrid1->RowCount() + 1);
         StringGrid1->SetRow(StringGrid1->Row() + 1);
@@ -480,15 +464,13 @@ void TForm1::ShowListWindow(qint32 target)
 void TForm1::StringGrid1SelectCell(qint32 ACol, qint32 ARow, bool& CanSelect)
 {
     Q_UNUSED(CanSelect);
-    const qint32 index = Dict.IndexedMode ? listWindow_.Entry(ARow) : ARow;
-    currentHeadword_ = Dict.Headword(index).toString();
-    const QString article = Dict.ReadArticle(index);
+    const EntryPage shown = viewer_.SelectRow(ARow);
     Q_UNUSED(ACol); // one column
-    if (!SameTextIgnoringCase(ComboBox1->Text(), StringGrid1->Cells(ARow)) && ClearOnSelect == 1)
+    if (!SameTextIgnoringCase(ComboBox1->Text(), StringGrid1->Cells(ARow)) && viewer_.ClearOnSelect == 1)
         ComboBox1->SetText(QString());
     CaretToEnd();
-    Emb->ShowHtml(ComposeArticlePage(article, currentHeadword_));
-    comfort_->ArticleShown(index, ClearOnSelect == 0);
+    Emb->ShowHtml(shown.page);
+    comfort_->ArticleShown(shown.entry, viewer_.ClearOnSelect == 0);
 }
 
 void TForm1::StringGrid1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
@@ -504,15 +486,15 @@ void TForm1::ComboBox1Change()
 {
     // Text typed with the Latin layout still active also finds what the same keys spell on the
     // Russian one; the box keeps the keys as typed.
-    const std::optional<qint32> found = WordForms::FindTyped(Dict, ComboBox1->Text());
-    if (!found)
+    const LookupResult found = viewer_.Look(ComboBox1->Text(), LookupSource::Typed);
+    if (!found.Found())
         return;
-    ClearOnSelect = 0;
-    if (Dict.IndexedMode)
-        ShowListWindow(*found);
+    viewer_.ClearOnSelect = 0;
+    if (viewer_.IndexedMode())
+        ShowListWindow(found.entry);
     else
-        SelectListRow(*found);
-    ClearOnSelect = 1;
+        SelectListRow(found.entry);
+    viewer_.ClearOnSelect = 1;
 }
 
 void TForm1::ComboBox1KeyDown(int Key, Qt::KeyboardModifiers Shift)
@@ -524,7 +506,7 @@ void TForm1::ComboBox1KeyDown(int Key, Qt::KeyboardModifiers Shift)
 
 void TForm1::ComboBox1MouseEnter()
 {
-    if (!formShown_)
+    if (!viewer_.FormShown)
         return;
     const QWidget* active = QApplication::focusWidget();
     if (active == ComboBox1 || (active && ComboBox1->isAncestorOf(active)))

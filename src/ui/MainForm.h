@@ -1,8 +1,6 @@
 #pragma once
 
-#include "ListWindow.h"
-
-#include "dictionary/Dictionary.h"
+#include "Viewer.h"
 
 #include <QString>
 #include <QWidget>
@@ -15,10 +13,6 @@ class QMenu;
 class QSplitter;
 class QTimer;
 class QToolButton;
-
-namespace brev {
-class WordForms;
-}
 
 namespace brev::ui {
 
@@ -58,12 +52,12 @@ public:
 
     // State that no control shows, for reading only.
     // Start-up ran to its end.
-    bool FormShown() const { return formShown_; }
+    bool FormShown() const { return viewer_.FormShown; }
     // The headword of the entry last selected in the list, the one the history records.
-    const QString& CurrentHeadword() const { return currentHeadword_; }
+    const QString& CurrentHeadword() const { return viewer_.CurrentHeadword(); }
     // The dictionary has a letter index, so the list holds a window of entries.
-    bool IndexedMode() const { return Dict.IndexedMode; }
-    bool ArticleFileOpen() const { return Dict.ArticleFileOpen(); }
+    bool IndexedMode() const { return viewer_.IndexedMode(); }
+    bool ArticleFileOpen() const { return viewer_.ArticleFileOpen(); }
 
     // The first show runs FormShow before the window is mapped: a message it raises comes first,
     // and a start-up that ends the program never shows the window.
@@ -93,7 +87,7 @@ private:
     bool InstallMouseHook();
     // A word double-clicked in the article, or a cross-reference clicked: looked up as if typed,
     // the history first getting the headword the word was found in.
-    void LookUpClickedWord(const QString& clicked);
+    void LookUpClickedWord(const QString& clicked, LookupSource source = LookupSource::DoubleClick);
     void TimerHookMouseTimer();
     void Copy1Click();
     void TimerFocusWBTimer();
@@ -123,25 +117,15 @@ private:
     ArticleView* Emb = nullptr;
     QFrame* RightPanel = nullptr;
 
-    // The state the handlers share.
-    Dictionary Dict; // DictName, IndexedMode, LetterIndex, AllocGranularity, WordList
-    bool formShown_ = false;
-    // The rows of indexed mode: WindowTarget and WindowTargetRow.
-    ListWindow listWindow_;
-    // 1: a selection whose headword differs from the search text in more than case empties the
-    // search box. The search sets it to 0 around its own row change.
-    qint32 ClearOnSelect = 1;
-    QString currentHeadword_;
+    // The state the handlers share and no control shows: the dictionary, the list's rows, the
+    // lookups (whose Hunspell dictionary the first double-click that needs it loads, on this
+    // thread, never at start-up), ClearOnSelect and the current headword.
+    Viewer viewer_;
 
     // Arms TimerHookMouse on a double-click over the article; installed at start-up, removed at
     // close so it never reads a window that is going away.
     MouseHook* mouseHook_ = nullptr;
     ReadingComfort* comfort_ = nullptr;
-    // The forms a double-clicked word is also looked up by. Hunspell's dictionary is loaded by
-    // the first double-click that needs it, on this thread, never at start-up.
-    std::unique_ptr<WordForms> wordForms_;
-    // Start-up got as far as loading the history: only then may it be written back.
-    bool historyLoaded_ = false;
     bool startUpRan_ = false;
     bool terminated_ = false;
     // The window was closed; FormClose has run.

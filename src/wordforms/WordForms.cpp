@@ -28,11 +28,15 @@ struct WordForms::Search {
     }
 
     // Steps 1 and 2 for a text already searched as it stands.
-    std::optional<Match> MarksAndForms(const QString& text)
+    std::optional<Match> MarksAndForms(const QString& text, bool onRussianLayout)
     {
+        const FormStep marks
+            = onRussianLayout ? FormStep::RussianLayoutWithoutStressMarks : FormStep::WithoutStressMarks;
+        const FormStep dictionaryForm
+            = onRussianLayout ? FormStep::RussianLayoutDictionaryForm : FormStep::DictionaryForm;
         const QString bare = WithoutStressMarks(text);
         if (const std::optional<qint32> found = Try(bare))
-            return Match { *found, bare };
+            return Match { *found, bare, marks };
         // The Russian dictionary holds no word without a Cyrillic letter: no need to load it.
         if (!HasCyrillicLetter(bare))
             return std::nullopt;
@@ -42,9 +46,9 @@ struct WordForms::Search {
             if (!found)
                 continue;
             if (dict.Headword(*found) == NormaliseSearchText(form))
-                return Match { *found, form };
+                return Match { *found, form, dictionaryForm };
             if (!beginning)
-                beginning = Match { *found, form };
+                beginning = Match { *found, form, dictionaryForm };
         }
         return beginning;
     }
@@ -63,7 +67,7 @@ std::optional<WordForms::Match> WordForms::Find(const Dictionary& dict, QStringV
 {
     const QString trimmed = TrimControl(text).toString();
     if (const std::optional<qint32> found = dict.FindHeadword(trimmed))
-        return Match { *found, trimmed };
+        return Match { *found, trimmed, FormStep::AsGiven };
     return Fallback(dict, trimmed);
 }
 
@@ -71,26 +75,28 @@ std::optional<WordForms::Match> WordForms::Fallback(const Dictionary& dict, QStr
 {
     const QString trimmed = TrimControl(text).toString();
     Search search { dict, *this, { NormaliseSearchText(trimmed) } };
-    if (std::optional<Match> match = search.MarksAndForms(trimmed))
+    if (std::optional<Match> match = search.MarksAndForms(trimmed, false))
         return match;
     if (HasCyrillicLetter(trimmed))
         return std::nullopt;
     const QString keys = OnRussianLayout(trimmed);
     if (const std::optional<qint32> found = search.Try(keys))
-        return Match { *found, keys };
-    return search.MarksAndForms(keys);
+        return Match { *found, keys, FormStep::RussianLayout };
+    return search.MarksAndForms(keys, true);
 }
 
-std::optional<qint32> WordForms::FindTyped(const Dictionary& dict, QStringView text)
+std::optional<WordForms::Match> WordForms::FindTyped(const Dictionary& dict, QStringView text)
 {
     if (const std::optional<qint32> found = dict.FindHeadword(text))
-        return found;
+        return Match { *found, text.toString(), FormStep::AsGiven };
     if (HasCyrillicLetter(text))
         return std::nullopt;
     const QString keys = OnRussianLayout(text);
     if (keys == text)
         return std::nullopt;
-    return dict.FindHeadword(keys);
+    if (const std::optional<qint32> found = dict.FindHeadword(keys))
+        return Match { *found, keys, FormStep::RussianLayout };
+    return std::nullopt;
 }
 
 QStringList WordForms::DictionaryForms(QStringView word)

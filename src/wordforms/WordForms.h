@@ -12,6 +12,16 @@ namespace brev {
 class Dictionary;
 class Stemmer;
 
+// The step of a lookup that found an entry (WordForms below), each also on the Russian layout.
+enum class FormStep {
+    AsGiven,
+    WithoutStressMarks,
+    DictionaryForm,
+    RussianLayout,
+    RussianLayoutWithoutStressMarks,
+    RussianLayoutDictionaryForm,
+};
+
 // Finds the entry a reader meant when the text as it stands finds none. Each candidate goes
 // through the unchanged FindHeadword, in this order, until one finds an entry:
 //
@@ -36,6 +46,7 @@ public:
     struct Match {
         qint32 index; // the found entry
         QString form; // the text that found it: the trimmed text itself, or the candidate
+        FormStep step = FormStep::AsGiven;
     };
 
     // The plain search for the text, then Fallback; none when nothing finds an entry.
@@ -45,7 +56,8 @@ public:
 
     // What typing uses: the plain search only, and for a text without a Cyrillic letter that it
     // does not find, the search for the same keys on the Russian layout. No Hunspell.
-    static std::optional<qint32> FindTyped(const Dictionary& dict, QStringView text);
+    // The form is the text as typed, or its keys on the Russian layout.
+    static std::optional<Match> FindTyped(const Dictionary& dict, QStringView text);
 
     // Hunspell's forms of a word (Stemmer::DictionaryForms); loads the dictionary when needed.
     QStringList DictionaryForms(QStringView word);

@@ -1,5 +1,6 @@
 #include "CompilerTestSupport.h"
 
+#include "compiler/BuildError.h"
 #include "dictionary/Check.h"
 #include "support/TempDictionary.h"
 
@@ -11,6 +12,16 @@
 #include <zlib.h>
 
 namespace brev::test {
+
+QString BuildErrorOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const BuildError& e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no error>");
+}
 
 QByteArray Gzip(const QByteArray& bytes)
 {

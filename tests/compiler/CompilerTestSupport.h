@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace brev::test {
@@ -17,6 +18,9 @@ QByteArray Gzip(const QByteArray& bytes);
 // (at `level`, 0 for stored blocks), their sizes in the header's "RA" field, and the deflate data
 // ended by a few bytes after the last chunk, outside the table, as dictzip ends it.
 QByteArray Dictzip(const QByteArray& bytes, int chunkLength = 58315, int level = 9);
+
+// The message of the BuildError that run raises, or "<no error>".
+QString BuildErrorOf(const std::function<void()>& run);
 
 void WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);

@@ -24,15 +24,7 @@
 namespace brev {
 namespace {
 
-QString BuildErrorOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const BuildError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
+using test::BuildErrorOf;
 
 // How an input file is stored.
 enum class Packing { Plain, Gzip, Dictzip };

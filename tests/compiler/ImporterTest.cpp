@@ -26,14 +26,19 @@ QString ArticleOf(Dictionary& d, QStringView word)
     return i ? d.ReadArticle(*i) : QStringLiteral("<none>");
 }
 
-QString BuildErrorOf(const std::function<void()>& run)
+using test::BuildErrorOf;
+
+// The error a strict TSV import of the bytes raises, the file written plain or gzipped.
+QString StrictTsvError(const QString& path, const QByteArray& bytes, bool compressed)
 {
-    try {
-        run();
-    } catch (const BuildError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
+    test::WriteBytes(path, compressed ? test::Gzip(bytes) : bytes);
+    return BuildErrorOf([&] {
+        DictionaryBuilder builder;
+        BuildOptions strict;
+        strict.strict = true;
+        builder.SetOptions(strict);
+        ImportTsv(path, builder);
+    });
 }
 
 // TSV
@@ -66,16 +71,7 @@ TEST(Tsv, ErrorsNameTheLine)
         SCOPED_TRACE(compressed);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("in.tsv"));
-        const auto run = [&](const QByteArray& bytes) {
-            test::WriteBytes(path, compressed ? test::Gzip(bytes) : bytes);
-            return BuildErrorOf([&] {
-                DictionaryBuilder builder;
-                BuildOptions strict;
-                strict.strict = true;
-                builder.SetOptions(strict);
-                ImportTsv(path, builder);
-            });
-        };
+        const auto run = [&](const QByteArray& bytes) { return StrictTsvError(path, bytes, compressed); };
         EXPECT_EQ(run("a\tb\n\nno tab here\n"), path + QStringLiteral(":3: no tab between headword and article"));
         EXPECT_EQ(run("a\tb\nc\t\xC3\n"), path + QStringLiteral(":2: not valid UTF-8"));
         EXPECT_TRUE(run("a\tb\n\tno headword\n").startsWith(path + QStringLiteral(":2: empty headword")));
@@ -130,16 +126,7 @@ TEST(Tsv, TextThatIsNotUtf8IsNamedBeforeOtherFaults)
         SCOPED_TRACE(compressed);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("in.tsv"));
-        const auto run = [&](const QByteArray& bytes) {
-            test::WriteBytes(path, compressed ? test::Gzip(bytes) : bytes);
-            return BuildErrorOf([&] {
-                DictionaryBuilder builder;
-                BuildOptions strict;
-                strict.strict = true;
-                builder.SetOptions(strict);
-                ImportTsv(path, builder);
-            });
-        };
+        const auto run = [&](const QByteArray& bytes) { return StrictTsvError(path, bytes, compressed); };
         // The whole file is judged as UTF-8 before its lines are.
         EXPECT_EQ(run("no tab\na\t\xC3\n"), path + QStringLiteral(":2: not valid UTF-8"));
         EXPECT_EQ(run("\tb\nc\td\n\n\xFF\tb\n"), path + QStringLiteral(":4: not valid UTF-8"));

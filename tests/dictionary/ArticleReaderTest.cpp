@@ -100,7 +100,6 @@ Reader MakeReader(QByteArray file, qint64 G, const std::vector<QString>& lines)
 {
     auto mapping = std::make_unique<RecordingMapping>(std::move(file), G);
     Reader r { mapping.get(), std::make_unique<Dictionary>(std::move(mapping)) };
-    r.dictionary->AllocGranularity = G;
     r.dictionary->WordList.SetText(WordList(lines));
     r.dictionary->WordList.SetNameValueSeparator(QChar(0x2030));
     r.dictionary->OpenArticleFile();
@@ -237,6 +236,28 @@ TEST(ReadArticle, BrokenOffsetsNeverReadOutsideTheView)
         ExpectMessage([&] { r.dictionary->ReadArticle(c.entry); }, c.message);
         EXPECT_EQ(r.mapping->OpenViews(), 0u) << c.offsets.toStdString();
     }
+}
+
+TEST(Open, GivesAReadyDictionaryAndNoneCanBeReadHalfOpened)
+{
+    test::TempDictionary dict({ { QStringLiteral("А"), QStringLiteral("А — буква.") },
+                                  { QStringLiteral("Б"), QStringLiteral("Б — буква.") } },
+        true);
+    const auto opened = Dictionary::Open(dict.Root());
+    EXPECT_TRUE(opened->IndexedMode);
+    EXPECT_TRUE(opened->ArticleFileOpen());
+    EXPECT_EQ(opened->ReadArticle(1), QStringLiteral("Б — буква."));
+    const auto listOnly = Dictionary::Open(dict.Root(), false);
+    EXPECT_EQ(listOnly->Count(), 2);
+    EXPECT_FALSE(listOnly->ArticleFileOpen());
+
+    // Steps taken by hand and the article file left out: the read fails with its message, with
+    // the view granularity already the mapping's.
+    Dictionary half;
+    EXPECT_EQ(half.AllocGranularity, SystemPageSize());
+    half.Root = dict.Root();
+    half.LoadWordList();
+    ExpectMessage([&] { half.ReadArticle(1); }, QStringLiteral("ошибка отображения данных"));
 }
 
 TEST(OpenArticleFile, MissingAndEmptyFilesRaiseTheirMessages)

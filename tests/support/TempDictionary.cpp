@@ -85,14 +85,7 @@ LetterIndex TempDictionary::ComputeLetterIndex(const std::vector<Entry>& entries
 
 std::unique_ptr<Dictionary> OpenDictionary(const QString& root, bool articles)
 {
-    auto d = std::make_unique<Dictionary>();
-    d->Root = root;
-    d->AllocGranularity = SystemPageSize();
-    d->ReadLetterIndex();
-    d->LoadWordList();
-    if (articles)
-        d->OpenArticleFile();
-    return d;
+    return Dictionary::Open(root, articles);
 }
 
 } // namespace brev::test

@@ -28,8 +28,7 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 
-#include "FindControl.h"
-#include "GuiWait.h"
+#include "MainFormFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -70,70 +69,18 @@ std::vector<Entry> Entries()
     };
 }
 
-class MainFormLookupTest : public ::testing::Test {
+class MainFormLookupTest : public uitest::MainFormFixture {
 protected:
-    void SetUp() override
-    {
-        savedDir_ = QDir::currentPath();
-        SetMessageSink([this](const MessageBoxRequest& request) { messages.append(request.text); });
-        SetUrlOpener([this](const QUrl& url) {
-            opened.append(url);
-            return true;
-        });
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        QDir::setCurrent(savedDir_);
-        SetMessageSink({});
-        SetUrlOpener({});
-    }
-
     void Start(bool indexed = false, QSize size = QSize(772, 496))
     {
-        dict = std::make_unique<TempDictionary>(Entries(), indexed);
-        ASSERT_TRUE(QDir::setCurrent(dict->Root()));
-        form = std::make_unique<TForm1>();
-        FindControls();
+        MakeDictionary(Entries(), indexed);
+        ShowForm(size);
         ASSERT_FALSE(HasFatalFailure());
-        form->resize(size);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         ASSERT_TRUE(form->FormShown()) << messages.join(u'\n').toStdString();
         ASSERT_EQ(ShownHeadword(), QStringLiteral("АЗБУКА"));
         // The start-up tick of the lookup timer has passed and switched it off.
         ASSERT_TRUE(uitest::WaitUntil([&] { return !TimerHookMouse->isActive(); }, 5000));
     }
-
-    // The controls the tests use, found by name as a tester would.
-    void FindControls()
-    {
-        ComboBox1 = uitest::Control<SearchBox>(*form, "ComboBox1");
-        StringGrid1 = uitest::Control<WordGrid>(*form, "StringGrid1");
-        Emb = uitest::Control<ArticleView>(*form, "Emb");
-        TimerHookMouse = uitest::Control<QTimer>(*form, "TimerHookMouse");
-        TimerFocusWB = uitest::Control<QTimer>(*form, "TimerFocusWB");
-        PopupMenu1 = uitest::Control<QMenu>(*form, "PopupMenu1");
-        Copy1 = uitest::Control<QAction>(*form, "Copy1");
-        SpeedButtonHelp = uitest::Control<QToolButton>(*form, "SpeedButtonHelp");
-        ASSERT_TRUE(ComboBox1 && StringGrid1 && Emb && TimerHookMouse && TimerFocusWB && PopupMenu1 && Copy1
-            && SpeedButtonHelp);
-    }
-
-    // Runs the event loop for a while; the web engine's work passes through this thread.
-    static void Pump(int ms)
-    {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-
-    QVariant RunJs(const QString& script) { return uitest::RunJavaScript(uitest::PageOf(Emb), script); }
-
-    // The headword in bold at the start of the article on show.
-    QString ShownHeadword() { return uitest::ShownHeadword(Emb); }
 
     // A point of an element, in the view's coordinates: `dx` pixels from its left edge, half way
     // down (the centre when dx is negative).
@@ -150,29 +97,6 @@ protected:
         }
         const double x = dx < 0 ? box[0].toDouble() + box[2].toDouble() / 2 : box[0].toDouble() + dx;
         return QPoint(int(x), int(box[1].toDouble() + box[3].toDouble() / 2));
-    }
-
-    // A left double-click with the mouse cursor at a point of the view, delivered to the window
-    // as the window system delivers it.
-    void DoubleClickAt(QPoint inView)
-    {
-        const QPoint inWindow = Emb->mapTo(form.get(), inView);
-        QCursor::setPos(Emb->mapToGlobal(inView));
-        QTest::mouseMove(form->windowHandle(), inWindow);
-        Pump(30);
-        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
-    }
-
-    // Waits for the armed lookup timer's tick, in a plain event loop as the program runs.
-    void WaitForLookupTick()
-    {
-        if (!TimerHookMouse->isActive())
-            return;
-        QEventLoop loop;
-        QObject::connect(TimerHookMouse, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
-        EXPECT_FALSE(TimerHookMouse->isActive()) << "the tick left the timer armed";
     }
 
     // Double-clicks a word and lets the lookup run.
@@ -196,22 +120,6 @@ protected:
     QWidget* Focused() const { return QApplication::focusWidget(); }
     bool DocumentHasFocus() const { return Emb->hasFocus(); }
     bool SearchBoxHasFocus() const { return ComboBox1->lineEdit()->hasFocus(); }
-
-    std::unique_ptr<TempDictionary> dict;
-    std::unique_ptr<TForm1> form;
-    SearchBox* ComboBox1 = nullptr;
-    WordGrid* StringGrid1 = nullptr;
-    ArticleView* Emb = nullptr;
-    QTimer* TimerHookMouse = nullptr;
-    QTimer* TimerFocusWB = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Copy1 = nullptr;
-    QToolButton* SpeedButtonHelp = nullptr;
-    QStringList messages;
-    QList<QUrl> opened;
-
-private:
-    QString savedDir_;
 };
 
 TEST(MainFormTimers, BothRunFromCreationAndTheFirstLookupTickOnlyStopsItsTimer)

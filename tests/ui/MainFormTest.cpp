@@ -23,8 +23,7 @@
 #include <QWebEnginePage>
 #include <QWheelEvent>
 
-#include "FindControl.h"
-#include "GuiWait.h"
+#include "MainFormFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -69,45 +68,12 @@ QMap<QString, QByteArray> Snapshot(const QString& root)
     return files;
 }
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public uitest::MainFormFixture {
 protected:
-    void SetUp() override
-    {
-        savedDir_ = QDir::currentPath();
-        SetMessageSink([this](const MessageBoxRequest& request) { messages.append(request.text); });
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        QDir::setCurrent(savedDir_);
-        SetMessageSink({});
-    }
-
-    // A dictionary in a fresh folder that becomes the current directory.
-    void MakeDictionary(int count, bool indexed) { MakeDictionary(Entries(count), indexed); }
+    void MakeDictionary(int count, bool indexed) { MainFormFixture::MakeDictionary(Entries(count), indexed); }
     void MakeDictionary(const std::vector<Entry>& entries, bool indexed)
     {
-        dict = std::make_unique<TempDictionary>(entries, indexed);
-        ASSERT_TRUE(QDir::setCurrent(dict->Root()));
-    }
-
-    // The window, and the controls the tests use most, found by name as a tester would.
-    void MakeForm()
-    {
-        form = std::make_unique<TForm1>();
-        ComboBox1 = uitest::Control<SearchBox>(*form, "ComboBox1");
-        StringGrid1 = uitest::Control<WordGrid>(*form, "StringGrid1");
-        Emb = uitest::Control<ArticleView>(*form, "Emb");
-        ASSERT_TRUE(ComboBox1 && StringGrid1 && Emb);
-    }
-
-    void ShowForm()
-    {
-        MakeForm();
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        MainFormFixture::MakeDictionary(entries, indexed);
     }
 
     void Start(int count, bool indexed) { Start(Entries(count), indexed); }
@@ -118,11 +84,6 @@ protected:
         ASSERT_TRUE(form->FormShown()) << messages.join(u'\n').toStdString();
     }
 
-    QVariant RunJs(const QString& script) { return uitest::RunJavaScript(uitest::PageOf(Emb), script); }
-
-    // The headword in bold at the start of the article on show.
-    QString ShownHeadword() { return uitest::ShownHeadword(Emb); }
-
     // The word-list index of the current row, read from its headword ("Б0200" is 200).
     qint32 CurrentIndex() const
     {
@@ -131,12 +92,6 @@ protected:
         return ok ? index : -1;
     }
 
-    // Types characters, Cyrillic ones included, as key presses with their text.
-    void Type(const QString& text, Qt::KeyboardModifiers mods = {})
-    {
-        for (QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, ComboBox1->lineEdit(), Qt::Key(c.toUpper().unicode()), QString(c), mods);
-    }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(ComboBox1->lineEdit(), key, mods); }
     void Wheel(int delta)
     {
@@ -165,16 +120,6 @@ protected:
         QFile f(QStringLiteral("CFiles/history.trv"));
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex()) : QStringLiteral("<none>");
     }
-
-    std::unique_ptr<TempDictionary> dict;
-    std::unique_ptr<TForm1> form;
-    SearchBox* ComboBox1 = nullptr;
-    WordGrid* StringGrid1 = nullptr;
-    ArticleView* Emb = nullptr;
-    QStringList messages;
-
-private:
-    QString savedDir_;
 };
 
 // ---- start-up and shutdown ----

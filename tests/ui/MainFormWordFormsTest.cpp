@@ -15,8 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FindControl.h"
-#include "GuiWait.h"
+#include "MainFormFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +24,11 @@
 namespace brev::ui {
 namespace {
 
-class MainFormWordFormsTest : public ::testing::Test {
+class MainFormWordFormsTest : public uitest::MainFormFixture {
 protected:
     void SetUp() override
     {
-        savedDir_ = QDir::currentPath();
-        SetMessageSink([this](const MessageBoxRequest& request) { messages.append(request.text); });
+        MainFormFixture::SetUp();
         // The sample's files in a folder of their own: the viewer writes its history beside them.
         ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("brev")));
         for (const char* name : { "brev/brev.ogl", "brev/brev.uvs", "brev/brev.dvc" }) {
@@ -38,26 +36,11 @@ protected:
             ASSERT_TRUE(QFile::copy(QStringLiteral(BREV_SAMPLE_DIR "/") + relative, folder_.filePath(relative)));
         }
         ASSERT_TRUE(QDir::setCurrent(folder_.path()));
-        form = std::make_unique<TForm1>();
-        ComboBox1 = uitest::Control<SearchBox>(*form, "ComboBox1");
-        Emb = uitest::Control<ArticleView>(*form, "Emb");
-        TimerHookMouse = uitest::Control<QTimer>(*form, "TimerHookMouse");
-        ASSERT_TRUE(ComboBox1 && Emb && TimerHookMouse);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ShowForm();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(form->FormShown()) << messages.join(u'\n').toStdString();
         ASSERT_TRUE(uitest::WaitUntil([&] { return !TimerHookMouse->isActive(); }, 5000));
     }
-
-    void TearDown() override
-    {
-        form.reset();
-        QDir::setCurrent(savedDir_);
-        SetMessageSink({});
-    }
-
-    QString ShownHeadword() { return uitest::ShownHeadword(Emb); }
 
     // Shift empties the box; then each character as a key press with its text.
     void TypeAfresh(const QString& text)
@@ -85,31 +68,16 @@ protected:
         return QPoint(int(at[0].toDouble()), int(at[1].toDouble()));
     }
 
-    // A left double-click on the word, delivered to the window as the window system delivers
-    // it; then the lookup timer's tick, in a plain event loop as the program runs.
+    // A left double-click on the word; then the lookup timer's tick.
     void DoubleClickWord(const QString& word)
     {
-        const QPoint inView = WordInArticle(word);
-        const QPoint inWindow = Emb->mapTo(form.get(), inView);
-        QCursor::setPos(Emb->mapToGlobal(inView));
-        QTest::mouseMove(form->windowHandle(), inWindow);
-        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
+        DoubleClickAt(WordInArticle(word));
         ASSERT_TRUE(TimerHookMouse->isActive()) << "not armed by a double-click on " << word.toStdString();
-        QEventLoop loop;
-        QObject::connect(TimerHookMouse, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
+        WaitForLookupTick();
     }
-
-    std::unique_ptr<TForm1> form;
-    SearchBox* ComboBox1 = nullptr;
-    ArticleView* Emb = nullptr;
-    QTimer* TimerHookMouse = nullptr;
-    QStringList messages;
 
 private:
     QTemporaryDir folder_;
-    QString savedDir_;
 };
 
 TEST_F(MainFormWordFormsTest, ADoubleClickedFormShowsItsHeadwordAsIfThatWereTyped)

@@ -1,7 +1,7 @@
 #include "ui/MouseHook.h"
+#include "lookup/LookupText.h"
 #include "ui/ArticleRect.h"
 #include "ui/ArticleView.h"
-#include "ui/LookupText.h"
 
 #include <QApplication>
 #include <QCursor>

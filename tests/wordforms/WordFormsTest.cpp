@@ -140,8 +140,8 @@ TEST(WordForms, TypingOnlyReadsTheKeysOnTheRussianLayout)
         { u"", u"" },
     };
     for (const auto& c : cases) {
-        const std::optional<qint32> found = WordForms::FindTyped(*d, c.text);
-        EXPECT_EQ(found ? d->Headword(*found).toString() : QString(), QString::fromUtf16(c.headword))
+        const std::optional<WordForms::Match> found = WordForms::FindTyped(*d, c.text);
+        EXPECT_EQ(found ? d->Headword(found->index).toString() : QString(), QString::fromUtf16(c.headword))
             << QString::fromUtf16(c.text).toStdString();
     }
 }

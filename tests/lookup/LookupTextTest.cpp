@@ -1,9 +1,9 @@
-#include "ui/LookupText.h"
+#include "lookup/LookupText.h"
 #include "dictionary/Search.h"
 
 #include <gtest/gtest.h>
 
-namespace brev::ui {
+namespace brev {
 namespace {
 
 TEST(LookupText, TrimsCodeUnitsUpToSpaceAtBothEndsOnly)
@@ -24,7 +24,7 @@ TEST(LookupText, TrimsCodeUnitsUpToSpaceAtBothEndsOnly)
         { QString(), QString() },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(brev::TrimControl(c.text).toString(), c.trimmed) << c.text.toStdString();
+        EXPECT_EQ(TrimControl(c.text).toString(), c.trimmed) << c.text.toStdString();
 }
 
 TEST(LookupText, LooksUpNonEmptySelectionsOfAtMost130CodeUnits)
@@ -49,4 +49,4 @@ TEST(LookupText, LooksUpNonEmptySelectionsOfAtMost130CodeUnits)
 }
 
 } // namespace
-} // namespace brev::ui
+} // namespace brev

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace brev::ui {
+namespace brev {
 
 // The longest selection, in UTF-16 code units after trimming, that a double-click looks up.
 inline constexpr qsizetype MaxLookupLength = 130;
@@ -15,4 +15,4 @@ inline constexpr qsizetype MaxLookupLength = 130;
 // nothing when it is empty or longer than MaxLookupLength.
 std::optional<QString> WordToLookUp(QStringView selection);
 
-} // namespace brev::ui
+} // namespace brev

@@ -2,14 +2,14 @@
 
 #include "dictionary/Search.h"
 
-namespace brev::ui {
+namespace brev {
 
 std::optional<QString> WordToLookUp(QStringView selection)
 {
-    const QStringView word = brev::TrimControl(selection);
+    const QStringView word = TrimControl(selection);
     if (word.isEmpty() || word.size() > MaxLookupLength)
         return std::nullopt;
     return word.toString();
 }
 
-} // namespace brev::ui
+} // namespace brev
