@@ -154,14 +154,23 @@ std::string_view WordStemmer::Stem(const std::string& folded, bool cyrillic, boo
     sb_stemmer* stemmer = cyrillic ? russian_ : latin ? english_ : nullptr;
     if (!stemmer)
         return folded;
+    // The instrumental plural in -ьми (лошадьми, детьми, людьми) is one Snowball does not know;
+    // as -ями it stems as the word's other forms do.
+    static const std::string softMi = "ьми";
+    const std::string* word = &folded;
+    std::string respelled;
+    if (cyrillic && folded.size() > softMi.size() + 4 && folded.ends_with(softMi)) {
+        respelled = folded.substr(0, folded.size() - softMi.size()) + "ями";
+        word = &respelled;
+    }
     const sb_symbol* stem
-        = sb_stemmer_stem(stemmer, reinterpret_cast<const sb_symbol*>(folded.data()), int(folded.size()));
+        = sb_stemmer_stem(stemmer, reinterpret_cast<const sb_symbol*>(word->data()), int(word->size()));
     if (!stem)
         throw std::bad_alloc();
     const int length = sb_stemmer_length(stemmer);
     // A stem never comes out empty for a word that went in.
     if (length <= 0)
-        return folded;
+        return *word;
     return { reinterpret_cast<const char*>(stem), size_t(length) };
 }
 
