@@ -373,12 +373,27 @@ std::vector<FullTextHit> FullTextIndex::Ranked(
 {
     const QString exclude
         = except.empty() ? QString() : QStringLiteral(" AND rowid NOT IN (%1)").arg(EntryList(except));
-    return Hits(QStringLiteral("SELECT rowid, rank FROM articles WHERE articles MATCH ?1%1 ORDER BY rank "
-                               "LIMIT %2 OFFSET %3")
-                    .arg(exclude)
-                    .arg(qMax<qint64>(limit, 0))
-                    .arg(qMax<qint64>(offset, 0)),
+    // bm25 costs a look-up of each match's length: a word in most articles would take a second or
+    // more to rank in full. The first kRankedMatches matches in entry order are ranked, and the
+    // rest follow them in that order; a query with fewer matches is ranked whole.
+    const QString sql = QStringLiteral(
+        "SELECT rowid, rank FROM (SELECT rowid, rank FROM articles WHERE articles MATCH ?1%1 LIMIT %4) "
+        "ORDER BY rank LIMIT %2 OFFSET %3");
+    const qint64 ranked = kRankedMatches;
+    std::vector<FullTextHit> hits
+        = Hits(sql.arg(exclude).arg(qMax<qint64>(limit, 0)).arg(qMax<qint64>(offset, 0)).arg(ranked), query);
+    if (qint64(hits.size()) >= limit || offset + qint64(hits.size()) < ranked)
+        return hits;
+    // The unranked rest starts at the kRankedMatches-th match.
+    const qint64 beyond = qMax<qint64>(offset, ranked);
+    const std::vector<FullTextHit> rest = Hits(QStringLiteral("SELECT rowid, 0.0 FROM articles WHERE articles "
+                                                              "MATCH ?1%1 LIMIT %2 OFFSET %3")
+                                                   .arg(exclude)
+                                                   .arg(limit - qint64(hits.size()))
+                                                   .arg(beyond),
         query);
+    hits.insert(hits.end(), rest.begin(), rest.end());
+    return hits;
 }
 
 qint64 FullTextIndex::Count(const FullTextQuery& query)

@@ -62,7 +62,8 @@ public:
 
     // The matching entries among `entries`, best first.
     std::vector<FullTextHit> Among(const FullTextQuery& query, const std::vector<qint32>& entries);
-    // The matches other than `except`, best first, from the `offset`th on.
+    // The matches other than `except`, best first, from the `offset`th on: the first
+    // kRankedMatches ranked, then the others in entry order.
     std::vector<FullTextHit> Ranked(
         const FullTextQuery& query, const std::vector<qint32>& except, qint64 offset, qint64 limit);
     qint64 Count(const FullTextQuery& query);
@@ -75,6 +76,9 @@ private:
     QString path_;
     sqlite3* db_ = nullptr;
 };
+
+// How many matches (the first in entry order) a query ranks by bm25; the rest follow them unranked.
+inline constexpr qint64 kRankedMatches = 5000;
 
 // The current format of brev.fts; an index of a higher one is refused.
 inline constexpr int kFullTextFormatVersion = 1;

@@ -1,6 +1,8 @@
 #include "FullTextSearch.h"
 
 #include "dictionary/Dictionary.h"
+#include "dictionary/Exceptions.h"
+#include "dictionary/FileLayout.h"
 #include "dictionary/PlainText.h"
 #include "dictionary/Search.h"
 
@@ -35,7 +37,25 @@ QString DictionaryFolder(const Dictionary& dictionary)
 FullTextSearch::FullTextSearch(Dictionary& dictionary)
     : dictionary_(dictionary)
     , index_(DictionaryFolder(dictionary))
+    , articles_(dictionary.ArticlePath())
 {
+    if (!articles_.open(QIODevice::ReadOnly))
+        throw EMMFError(QStringLiteral("Ошибка открытия файла"));
+}
+
+QString FullTextSearch::Article(qint32 entry)
+{
+    const qint64 begin = ArticleStart(entry == 0 ? EndOffsetBeforeFirst : qint64(dictionary_.EndOffset(entry - 1)));
+    const qint64 end = dictionary_.EndOffset(entry);
+    const auto damaged = [&] {
+        return Exception(QStringLiteral("Статья %1 повреждена: её начало или конец лежит вне файла статей").arg(entry));
+    };
+    if (end < begin || (end - begin) % 2 != 0 || !articles_.seek(begin))
+        throw damaged();
+    const QByteArray bytes = articles_.read(end - begin);
+    if (bytes.size() != end - begin)
+        throw damaged();
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
 }
 
 std::vector<qint32> FullTextSearch::HeadwordEntries(const FullTextQuery& query) const
@@ -74,7 +94,7 @@ std::vector<FullTextResult> FullTextSearch::Find(const FullTextQuery& query, qin
     for (const FullTextHit& hit : page) {
         if (hit.entry >= dictionary_.Count())
             continue;
-        const QString plain = HtmlToPlainText(dictionary_.ReadArticle(hit.entry));
+        const QString plain = HtmlToPlainText(Article(hit.entry));
         results.push_back({ hit.entry, hit.rank, MakeSnippet(plain, query.terms, stemmer_) });
     }
     return results;

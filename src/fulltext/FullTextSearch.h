@@ -5,6 +5,7 @@
 #include "Snippet.h"
 #include "Words.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringView>
 
@@ -36,10 +37,14 @@ public:
 
 private:
     std::vector<qint32> HeadwordEntries(const FullTextQuery& query) const;
+    QString Article(qint32 entry);
 
     Dictionary& dictionary_;
     FullTextIndex index_;
     WordStemmer stemmer_;
+    // Snippets read their articles with pread: a hundred of them through mapped views would cost
+    // a hundred unmaps, each a TLB flush on every core.
+    QFile articles_;
 };
 
 // The folder of a dictionary's files: Root/DictName.

@@ -64,10 +64,22 @@ Snippet MakeSnippet(QStringView plain, const std::vector<QueryTerm>& terms, Word
     const QByteArray utf8 = plain.toUtf8();
     const std::string_view bytes(utf8.constData(), size_t(utf8.size()));
     std::vector<Word> found;
-    stemmer.Split(bytes, [&](std::string_view stem, int begin, int end) {
-        found.push_back({ begin, end, Matches(stem, terms) });
-        return true;
-    });
+    // Stemming is the costly part; a word can only match when it begins as a term's stem does
+    // (the stemmers cut endings, and change no more than a stem's last letter).
+    std::vector<std::string> starts;
+    for (const QueryTerm& term : terms)
+        for (const std::string& stem : term.stems)
+            starts.push_back(stem.substr(0, std::min<size_t>(stem.size(), stem.front() & 0x80 ? 2 : 1)));
+    const auto wanted = [&](std::string_view folded) {
+        return std::any_of(starts.begin(), starts.end(), [&](const std::string& s) { return folded.starts_with(s); });
+    };
+    stemmer.Split(
+        bytes,
+        [&](std::string_view stem, int begin, int end) {
+            found.push_back({ begin, end, !stem.empty() && Matches(stem, terms) });
+            return true;
+        },
+        wanted);
     Snippet snippet;
     if (found.empty() || words <= 0)
         return snippet;

@@ -174,8 +174,9 @@ std::string_view WordStemmer::Stem(const std::string& folded, bool cyrillic, boo
     return { reinterpret_cast<const char*>(stem), size_t(length) };
 }
 
-void WordStemmer::Split(
-    std::string_view utf8, const std::function<bool(std::string_view stem, int begin, int end)>& word)
+void WordStemmer::Split(std::string_view utf8,
+    const std::function<bool(std::string_view stem, int begin, int end)>& word,
+    const std::function<bool(std::string_view folded)>& wanted)
 {
     std::string folded;
     int begin = -1;
@@ -186,7 +187,7 @@ void WordStemmer::Split(
     const auto finish = [&] {
         bool more = true;
         if (begin >= 0 && !folded.empty())
-            more = word(Stem(folded, cyrillic, latin), begin, end);
+            more = word(!wanted || wanted(folded) ? Stem(folded, cyrillic, latin) : std::string_view(), begin, end);
         folded.clear();
         begin = -1;
         cyrillic = latin = false;

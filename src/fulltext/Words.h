@@ -28,7 +28,9 @@ public:
 
     // Calls `word` with each word's stem (UTF-8) and the byte range of the word in `utf8`.
     // Invalid UTF-8 separates words. Stops early when `word` returns false.
-    void Split(std::string_view utf8, const std::function<bool(std::string_view stem, int begin, int end)>& word);
+    // With `wanted`, a folded word it refuses is not stemmed, and `word` gets it with an empty stem.
+    void Split(std::string_view utf8, const std::function<bool(std::string_view stem, int begin, int end)>& word,
+        const std::function<bool(std::string_view folded)>& wanted = {});
 
     // The stems of a text, in order.
     std::vector<std::string> Stems(QStringView text);
