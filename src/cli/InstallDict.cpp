@@ -109,11 +109,11 @@ int InstallDictionary(const InstallRequest& request, const Ask& ask, Streams io)
     const QString copy = fresh.filePath(QStringLiteral("brev"));
     if (!fresh.isValid() || !QDir().mkdir(copy))
         return Fail(io, QStringLiteral("cannot create a folder in %1").arg(request.dataFolder));
-    for (const char* name : { "brev.ogl", "brev.uvs", "brev.dvc" }) {
+    for (const char* name : { "brev.ogl", "brev.uvs", "brev.dvc", "brev.fts" }) {
         const QString file = QString::fromLatin1(name);
         QFile in(from + u'/' + file);
         if (!in.exists())
-            continue; // only the letter index is optional, and DictionaryFolder saw the others
+            continue; // only the two indexes are optional, and DictionaryFolder saw the others
         if (!in.copy(copy + u'/' + file))
             return Fail(io, QStringLiteral("cannot copy %1: %2").arg(in.fileName(), in.errorString()));
     }
