@@ -1,5 +1,6 @@
 #include "BuildCommand.h"
 
+#include "IndexCommand.h"
 #include "compiler/BuildDictionary.h"
 #include "dictionary/Exceptions.h"
 
@@ -11,9 +12,11 @@ namespace brev::cli {
 QString BuildUsageText()
 {
     return QStringLiteral(
-        "usage: brevdict build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT] [--strict]\n"
+        "usage: brevdict build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--no-fts] [--name TEXT] "
+        "[--strict]\n"
         "\n"
-        "  Writes DIR/brev/brev.ogl, DIR/brev/brev.uvs and, unless --no-index, DIR/brev/brev.dvc.\n"
+        "  Writes DIR/brev/brev.ogl, DIR/brev/brev.uvs and, unless --no-index, DIR/brev/brev.dvc;\n"
+        "  unless --no-fts, the full-text index DIR/brev/brev.fts (brevdict index adds it later).\n"
         "  tsv       HEADWORD<TAB>ARTICLE-HTML lines, UTF-8\n"
         "  dsl       DSL source (.dsl or .dsl.dz)\n"
         "  stardict  the .ifo file, with its .idx, .dict or .dict.dz and .syn beside it\n"
@@ -35,8 +38,9 @@ int RunBuild(const QStringList& args, const QString& directory, Streams io)
     const QCommandLineOption nameOption(QStringLiteral("name"), QString(), QStringLiteral("TEXT"));
     const QCommandLineOption noIndexOption(QStringLiteral("no-index"));
     const QCommandLineOption strictOption(QStringLiteral("strict"));
+    const QCommandLineOption noFtsOption(QStringLiteral("no-fts"));
     const QCommandLineOption helpOption(QStringList { QStringLiteral("h"), QStringLiteral("help") });
-    parser.addOptions({ fromOption, outputOption, nameOption, noIndexOption, strictOption, helpOption });
+    parser.addOptions({ fromOption, outputOption, nameOption, noIndexOption, strictOption, helpOption, noFtsOption });
     // The first element stands for the program, as in argv.
     if (!parser.parse(QStringList(QStringLiteral("brevdict build")) + args))
         return usage(parser.errorText());
@@ -69,6 +73,8 @@ int RunBuild(const QStringList& args, const QString& directory, Streams io)
             WriteText(io.err, QStringLiteral("\rbrevdict build: %1\x1b[K").arg(note));
     };
     request.options.strict = parser.isSet(strictOption);
+    if (!parser.isSet(noFtsOption))
+        request.options.beforeSwitch = [&](const QString& folder) { WriteIndexInto(folder, io); };
     request.options.warning = [&](const QString& message) {
         WriteText(io.err,
             (io.errIsTerminal ? QStringLiteral("\r\x1b[K") : QString())
@@ -92,7 +98,8 @@ int RunBuild(const QStringList& args, const QString& directory, Streams io)
                     built.title.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(built.title))
                 .arg(built.summary.entries)
                 .arg(built.summary.articleFileBytes)
-                .arg(request.options.writeLetterIndex ? QStringLiteral(", with letter index") : QString(),
+                .arg(QString(request.options.writeLetterIndex ? QStringLiteral(", with letter index") : QString())
+                        + (request.options.beforeSwitch ? QStringLiteral(", with full-text index") : QString()),
                     built.summary.skipped > 0 ? QStringLiteral(", %1 skipped").arg(built.summary.skipped) : QString(),
                     built.summary.notes.isEmpty()
                         ? QString()

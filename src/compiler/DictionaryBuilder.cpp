@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QtEndian>
@@ -579,6 +580,8 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
     for (const Utf8Block& block : utf8_)
         if (block.input)
             block.input->CheckIntact();
+    if (options.beforeSwitch)
+        options.beforeSwitch(QFileInfo(folder.FreshPath(QStringLiteral("brev") + WordListExtension)).path());
     // Every file is complete: the fresh folder takes the earlier one's place in one step.
     folder.Commit(options.note, options.exchangeFolders);
     return summary;

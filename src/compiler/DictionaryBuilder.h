@@ -36,6 +36,10 @@ struct BuildOptions {
     // (kMaxShownArticleBytes, kMaxMarkupDepth) is said through `note`; strict, it stops the build.
     // The most one compressed input may inflate to. Only tests lower it.
     qint64 maxInflated = kMaxInflated;
+    // Called with the fresh folder once its files are complete, before it takes the dictionary's
+    // place: what it writes there (the full-text index) is switched in with them, and if it
+    // raises, nothing is. May be empty.
+    std::function<void(const QString& folder)> beforeSwitch;
 };
 
 struct BuildSummary {

@@ -92,7 +92,7 @@ TEST(BuildCommand, TakesRelativePathsInTheDirectoryOfDashC)
     ASSERT_EQ(built.exit, cli::ExitOk) << built.err.toStdString();
     EXPECT_EQ(QDir::currentPath(), before);
     EXPECT_EQ(built.out,
-        QStringLiteral("built %1: 2 entries, article file %2 bytes\n")
+        QStringLiteral("built %1: 2 entries, article file %2 bytes, with full-text index\n")
             .arg(dir.filePath(QStringLiteral("out/brev")))
             .arg(ReadBytes(dir.filePath(QStringLiteral("out/brev/brev.uvs"))).size()));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out/brev/brev.dvc"))));
@@ -163,7 +163,8 @@ TEST(BuildCommand, BadInputFailsNamingTheLineAndChangesNothing)
     EXPECT_EQ(r.exit, 2);
     EXPECT_EQ(r.err, QStringLiteral("brevdict build: %1:2: no tab between headword and article\n").arg(input));
     EXPECT_EQ(ReadBytes(out + QStringLiteral("/brev/brev.ogl")), before);
-    EXPECT_EQ(QDir(out + QStringLiteral("/brev")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    // The three files and the full-text index.
+    EXPECT_EQ(QDir(out + QStringLiteral("/brev")).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
 TEST(BuildCommand, AnInputThatIsNotARegularFileIsNamedAndRefused)
