@@ -197,7 +197,16 @@ void DictionaryBuilder::SetOptions(const BuildOptions& options)
 {
     strict_ = options.strict;
     warning_ = options.warning;
+    note_ = options.note;
     maxInflated_ = options.maxInflated;
+}
+
+void DictionaryBuilder::Warn(const QString& message)
+{
+    if (strict_)
+        throw BuildError(message);
+    if (note_)
+        note_(message);
 }
 
 bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator)
@@ -205,6 +214,7 @@ bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
     const QStringView spelled = TrimControl(headword);
     // Checked as UTF-16, kept as UTF-8: most articles are mostly ASCII markup, which takes half
     // the memory so (a build holds every article until it writes them).
+    lastBody_.reset();
     scratch_.resize(0);
     scratch_.append(spelled);
     scratch_.append(separator);
@@ -227,12 +237,36 @@ bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
     QByteArray& chunk = owned_.back();
     const qsizetype start = chunk.size();
     chunk.resize(start + most);
-    char* end = encoder.appendToBuffer(chunk.data() + start, article);
+    char* const bodyStart
+        = encoder.appendToBuffer(chunk.data() + start, article.first(spelled.size() + separator.size()));
+    char* end = encoder.appendToBuffer(bodyStart, body);
     chunk.resize(end - chunk.data());
     Item& added = items_.back();
     added.block = -2 - qint32(owned_.size() - 1);
     added.article = start;
     added.bodyBytes = chunk.size() - start;
+    lastBody_ = BodyRef { added.block, bodyStart - chunk.data(), end - bodyStart, body.size() };
+    return true;
+}
+
+bool DictionaryBuilder::AddWithBody(
+    const BodyRef& body, QStringView headword, int source, qint64 number, QStringView separator)
+{
+    const QStringView spelled = TrimControl(headword);
+    Item item {};
+    item.length = spelled.size() + separator.size() + body.units;
+    item.number = number;
+    item.source = source;
+    item.block = body.block;
+    item.article = body.start;
+    item.bodyBytes = body.bytes;
+    item.body = sharedHeads_.size();
+    item.headBytes = quint16(spelled.size() + separator.size());
+    item.sharesBody = true;
+    if (spelled.size() + separator.size() > 0xFFFF || !AddItem(spelled, separator.contains(QChar(u'\0')), item))
+        return false;
+    sharedHeads_.append(spelled);
+    sharedHeads_.append(separator);
     return true;
 }
 
@@ -411,7 +445,12 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
         const Item& x = items_[a.index];
         const Item& y = items_[b.index];
         const int c = OrderCompare(Head(x), { x.order, x.mark }, Head(y), { y.order, y.mark });
-        return c != 0 ? c < 0 : a.index < b.index;
+        if (c != 0)
+            return c < 0;
+        // An importer may add in another order than its input's (dictd reads in data order).
+        if (x.source != y.source)
+            return x.source < y.source;
+        return x.number != y.number ? x.number < y.number : a.index < b.index;
     });
 
     const auto pending = [&](const QString& name) {
@@ -473,9 +512,14 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
             const char16_t* articleStart;
             if (item.block < 0) {
                 const auto* bytes = reinterpret_cast<const uchar*>(OwnedBytes(item.block).data()) + item.article;
-                char16_t* const start = articles.Room(item.bodyBytes + 1);
+                char16_t* const start = articles.Room(qsizetype(item.headBytes) + item.bodyBytes + 1);
                 articleStart = start;
-                char16_t* out = Utf8::DecodeScanned(bytes, bytes + item.bodyBytes, false, start);
+                char16_t* out = start;
+                if (item.sharesBody) {
+                    std::memcpy(out, sharedHeads_.constData() + item.body, size_t(item.headBytes) * sizeof(char16_t));
+                    out += item.headBytes;
+                }
+                out = Utf8::DecodeScanned(bytes, bytes + item.bodyBytes, false, out);
                 if (out - start != item.length)
                     throw BuildError(
                         QStringLiteral("%1: the article changed length in UTF-8").arg(Where(item.source, item.number)));

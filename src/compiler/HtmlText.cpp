@@ -335,7 +335,9 @@ SpelledArticle ArticleFromPlainText(QStringView headword, QStringView definition
             return { start.toString(), RestOfLineToHtml(text.sliced(head.size())), true };
         }
     }
-    if (foldedKey && !head.isEmpty()) {
+    // Only a key that is itself folded can have lost its spelling: one with capitals, hyphens or
+    // runs of blanks is the spelling (gcide's "Aard-vark").
+    if (foldedKey && !head.isEmpty() && FoldDictdKey(head) == head) {
         const qsizetype nl = text.indexOf(u'\n');
         const QStringView firstLine = nl < 0 ? text : text.first(nl);
         const qsizetype length = FoldedPrefix(firstLine, FoldDictdKey(head));

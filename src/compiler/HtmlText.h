@@ -35,8 +35,8 @@ QString FoldDictdKey(QStringView text);
 // the definition begins with the headword (a line such as "book /buk/"), that spelling opens the
 // article and the rest follows; otherwise the headword opens it and the definition follows on the
 // next line. With `foldedKey` the headword is a dictd key that may have lost its case and
-// punctuation ("adams apple"): the start of the definition's first line whose dictd folding is
-// the key ("Adam's apple") is then the spelling.
+// punctuation ("adams apple"): when the key is in folded form, the start of the definition's
+// first line whose dictd folding is the key ("Adam's apple") is then the spelling.
 struct SpelledArticle {
     QString headword;
     QString body;
