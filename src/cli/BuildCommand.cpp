@@ -12,6 +12,7 @@ QString BuildUsageText()
 {
     return QStringLiteral(
         "usage: brevdict build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT] [--strict]\n"
+        "                      [--abbrev FILE]\n"
         "\n"
         "  Writes DIR/brev/brev.ogl, DIR/brev/brev.uvs and, unless --no-index, DIR/brev/brev.dvc.\n"
         "  tsv       HEADWORD<TAB>ARTICLE-HTML lines, UTF-8\n"
@@ -19,7 +20,8 @@ QString BuildUsageText()
         "  stardict  the .ifo file, with its .idx, .dict or .dict.dz and .syn beside it\n"
         "  dictd     the .index file, with its .dict or .dict.dz beside it\n"
         "  --name    the dictionary's title in the summary, in place of the one the input gives\n"
-        "  --strict  stop at the first refused entry instead of skipping it with a warning\n");
+        "  --strict  stop at the first refused entry instead of skipping it with a warning\n"
+        "  --abbrev  dsl: the abbreviations file that explains [p] labels (default: NAME_abrv.dsl beside the input)\n");
 }
 
 int RunBuild(const QStringList& args, const QString& directory, Streams io)
@@ -34,8 +36,10 @@ int RunBuild(const QStringList& args, const QString& directory, Streams io)
     const QCommandLineOption nameOption(QStringLiteral("name"), QString(), QStringLiteral("TEXT"));
     const QCommandLineOption noIndexOption(QStringLiteral("no-index"));
     const QCommandLineOption strictOption(QStringLiteral("strict"));
+    const QCommandLineOption abbrevOption(QStringLiteral("abbrev"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption helpOption(QStringList { QStringLiteral("h"), QStringLiteral("help") });
     parser.addOptions({ fromOption, outputOption, nameOption, noIndexOption, strictOption, helpOption });
+    parser.addOption(abbrevOption);
     // The first element stands for the program, as in argv.
     if (!parser.parse(QStringList(QStringLiteral("brevdict build")) + args))
         return usage(parser.errorText());
@@ -62,6 +66,8 @@ int RunBuild(const QStringList& args, const QString& directory, Streams io)
         request.inputs.append(inDirectory(input));
     request.output = inDirectory(parser.value(outputOption));
     request.name = parser.value(nameOption);
+    if (parser.isSet(abbrevOption))
+        request.abbreviations = inDirectory(parser.value(abbrevOption));
     request.options.writeLetterIndex = !parser.isSet(noIndexOption);
     request.options.progress = [&](const QString& note) {
         if (io.errIsTerminal)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cctype>
 #include <vector>
 
 namespace brev {
@@ -264,7 +265,18 @@ QString LookupLink(QStringView word)
 {
     const QStringView text = word.trimmed();
     QString out = QStringLiteral("<a class=\"ref\" href=\"brev-lookup:");
-    out.append(QString::fromLatin1(QUrl::toPercentEncoding(text.toString())));
+    // Letters beyond ASCII stay as they are (the web view encodes them when it reads the link):
+    // percent-encoded, a Cyrillic word takes nine times the room in the article file. What would
+    // end the attribute or change the address's meaning is encoded.
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80
+            || (u < 0x80 && (std::isalnum(int(u)) || QByteArrayView("-._~!$'()*+,;=:@/").contains(char(u))))) {
+            out.append(c);
+        } else {
+            out.append(QStringLiteral("%%1").arg(uint(u), 2, 16, QChar(u'0')).toUpper());
+        }
+    }
     out.append(u"\">");
     AppendEscapedHtml(out, text);
     out.append(u"</a>");

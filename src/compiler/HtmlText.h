@@ -23,8 +23,8 @@ QString PangoToHtml(QStringView markup);
 bool SafeColour(QStringView colour);
 
 // A link that looks the word up in the viewer, as a double-click on it does:
-// <a class="ref" href="brev-lookup:WORD">WORD</a>, the word trimmed, percent-encoded in the
-// address and escaped in the text.
+// <a class="ref" href="brev-lookup:WORD">WORD</a>, the word trimmed; in the address its ASCII
+// punctuation is percent-encoded and other letters stay as they are; in the text it is escaped.
 QString LookupLink(QStringView word);
 
 // A key folded as dictd folds its index keys when the database is not built with all characters:
