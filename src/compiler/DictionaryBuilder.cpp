@@ -198,6 +198,7 @@ void DictionaryBuilder::SetOptions(const BuildOptions& options)
     strict_ = options.strict;
     warning_ = options.warning;
     note_ = options.note;
+    maxEndOffset_ = options.maxEndOffset;
     maxInflated_ = options.maxInflated;
 }
 
@@ -384,6 +385,17 @@ bool DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, Item it
     if (articleHasNul) {
         heads_.resize(head);
         return fail(QStringLiteral("the article of \"%1\" contains U+0000, which would end it early").arg(spelled));
+    }
+    // The article file's size does not depend on the order, so an input too large for 32-bit end
+    // offsets is refused at the entry that passes them, in the input's own numbering, without
+    // reading the rest.
+    articleFileEnd_ += item.length * 2 + TerminatorBytes;
+    if (articleFileEnd_ > maxEndOffset_) {
+        heads_.resize(head);
+        throw BuildError(QStringLiteral("%1: the article file would pass %2 bytes, the most that 32-bit end offsets "
+                                        "can address")
+                             .arg(Where(item.source, item.number))
+                             .arg(maxEndOffset_));
     }
     const OrderKey key = OrderKeyOf(QStringView(stored, spelled.size()));
     item.head = head;

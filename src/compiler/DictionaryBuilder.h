@@ -193,6 +193,8 @@ private:
     std::function<void(const QString&)> warning_;
     std::function<void(const QString&)> note_;
     qint64 maxInflated_ = kMaxInflated;
+    qint64 maxEndOffset_ = BuildOptions().maxEndOffset;
+    qint64 articleFileEnd_ = 0; // the last end offset, were the entries so far written
     qint64 skipped_ = 0;
     QStringList notes_;
 };

@@ -354,7 +354,10 @@ SpelledArticle ArticleFromPlainText(QStringView headword, QStringView definition
         const QStringView firstLine = nl < 0 ? text : text.first(nl);
         const qsizetype length = FoldedPrefix(firstLine, FoldDictdKey(head));
         const QStringView spelled = text.first(length);
-        if (length > 0 && !spelled.contains(u'<') && !spelled.contains(QChar(0x2030)))
+        // The spelling begins where the key does: a line that opens with a sign the folding drops
+        // ("○, 〇" for 〇) is not the key's spelling.
+        if (length > 0 && text.front().isLetterOrNumber() && !spelled.contains(u'<')
+            && !spelled.contains(QChar(0x2030)))
             return { spelled.toString(), RestOfLineToHtml(text.sliced(length)), true };
     }
     return { head.toString(), QStringLiteral("<br>") + PlainTextToHtml(text), false };

@@ -517,6 +517,26 @@ TEST(StarDict, DamagedFilesAreNamed)
     EXPECT_EQ(run(), ifo + QStringLiteral(":1: not a StarDict .ifo file"));
 }
 
+// An input that would pass the article file's ceiling is refused at the entry that passes it,
+// named by its line in the input, before the rest is read.
+TEST(Tsv, OffsetsPastTheLimitAreRefusedAtTheirInputLine)
+{
+    BuiltDictionary built;
+    const QString path = built.Path(QStringLiteral("big.tsv"));
+    QByteArray tsv;
+    for (int i = 0; i < 100; ++i)
+        tsv += "яблоко" + QByteArray::number(100 - i) + '\t' + QByteArray(100, 'x') + '\n';
+    test::WriteBytes(path, tsv);
+    BuildOptions options;
+    options.maxEndOffset = 1000; // each entry takes about 2 * (9 + 1 + 100) + 2 bytes: the fifth passes it
+    DictionaryBuilder builder;
+    builder.SetOptions(options);
+    EXPECT_EQ(BuildErrorOf([&] { ImportTsv(path, builder); }),
+        path
+            + QStringLiteral(
+                ":5: the article file would pass 1000 bytes, the most that 32-bit end offsets can address"));
+}
+
 // dictd
 
 QByteArray DictdNumber(qint64 value)
@@ -600,6 +620,8 @@ TEST(Dictd, FoldedKeysTakeTheSpellingOfTheFirstLine)
         { u"côte dazur", u"Côte d’Azur\nRiviera", u"CÔTE D’AZUR", u"Côte d’Azur<br>Riviera" },
         // A first line that does not fold to the key leaves the key as it is.
         { u"zebra", u"a striped horse", u"ZEBRA", u"zebra<br>a striped horse" },
+        // ...and so does one that opens with a sign the folding drops.
+        { u"〇", u"○, 〇\nноль", u"〇", u"〇<br>○, 〇<br>ноль" },
         // Indentation of numbered senses is kept.
         { u"book", u"book\n  1) книга\n\ta) x", u"BOOK",
             u"book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;a) x" },
