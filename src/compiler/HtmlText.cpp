@@ -64,7 +64,8 @@ QString PlainTextToHtml(QStringView text)
         const QStringView line = lines.Line();
         qsizetype indent = 0;
         for (; indent < line.size() && (line[indent] == u' ' || line[indent] == u'\t'); ++indent)
-            out.append(line[indent] == u' ' ? QStringView(u"&nbsp;") : QStringView(u"&nbsp;&nbsp;&nbsp;&nbsp;"));
+            // U+00A0 itself rather than &nbsp;: one unit for six, in memory and in the article file.
+            out.append(line[indent] == u' ' ? QStringView(u"\u00A0") : QStringView(u"\u00A0\u00A0\u00A0\u00A0"));
         AppendEscapedHtml(out, line.sliced(indent));
     }
     if (text.endsWith(u'\n'))

@@ -10,7 +10,7 @@ void AppendEscapedHtml(QString& out, QStringView text, bool attribute = false);
 QString EscapeHtml(QStringView text);
 
 // Plain text as HTML: escaped, line breaks as <br>, the blanks that indent a line as no-break
-// spaces (a tab as four), so that numbered senses keep their layout.
+// spaces, U+00A0 (a tab as four), so that numbered senses keep their layout.
 QString PlainTextToHtml(QStringView text);
 
 // Pango markup (StarDict's type g) as HTML: line breaks as <br>; <b>, <i>, <u>, <s>, <sub>,

@@ -454,9 +454,9 @@ TEST(StarDict, PlainArticlesShowTheirHeadwordOnceAndKeepTheirLayout)
     ImportStarDict(typed, builder);
     built.Build(builder);
     Dictionary& d = *built.dictionary;
-    EXPECT_EQ(ArticleOf(d, u"book"), QStringLiteral("Book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;а) том"));
+    EXPECT_EQ(ArticleOf(d, u"book"), QStringLiteral("Book<br>\u00A0\u00A01) книга<br>\u00A0\u00A0\u00A0\u00A0а) том"));
     EXPECT_EQ(ArticleOf(d, u"books"),
-        QStringLiteral("books<br>Book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;а) том"));
+        QStringLiteral("books<br>Book<br>\u00A0\u00A01) книга<br>\u00A0\u00A0\u00A0\u00A0а) том"));
     EXPECT_EQ(ArticleOf(d, u"cat"), QStringLiteral("cat<br><span style=\"color:red\">кот</span><br>мяу"));
     EXPECT_EQ(built.CheckProblems(), QString());
 }
@@ -624,7 +624,7 @@ TEST(Dictd, FoldedKeysTakeTheSpellingOfTheFirstLine)
         { u"〇", u"○, 〇\nноль", u"〇", u"〇<br>○, 〇<br>ноль" },
         // Indentation of numbered senses is kept.
         { u"book", u"book\n  1) книга\n\ta) x", u"BOOK",
-            u"book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;a) x" },
+            u"book<br>\u00A0\u00A01) книга<br>\u00A0\u00A0\u00A0\u00A0a) x" },
     };
     for (const bool allchars : { false, true }) {
         BuiltDictionary built;
@@ -770,7 +770,7 @@ TEST(Dictd, OnlyFoldedKeysTakeTheFirstLinesSpelling)
         (std::vector<QString> { QStringLiteral("AARD-VARK"), QStringLiteral("ADAM'S APPLE"), QStringLiteral("AS   AS"),
             QStringLiteral("AUDIO-VISUAL"), QStringLiteral("007") }));
     EXPECT_EQ(ArticleOf(d, u"audio-visual"),
-        QStringLiteral("audio-visual<br>Audiovisual \\Au`di*o*vis\"u*al\\ a.<br>&nbsp;&nbsp;seen and heard"));
+        QStringLiteral("audio-visual<br>Audiovisual \\Au`di*o*vis\"u*al\\ a.<br>\u00A0\u00A0seen and heard"));
 }
 
 // Definitions are read in the order they lie in the data, yet entries of one headword keep the
