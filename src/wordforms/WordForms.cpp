@@ -33,6 +33,9 @@ struct WordForms::Search {
         const QString bare = WithoutStressMarks(text);
         if (const std::optional<qint32> found = Try(bare))
             return Match { *found, bare };
+        for (const QString& spelling : TypographicVariants(bare))
+            if (const std::optional<qint32> found = Try(spelling))
+                return Match { *found, spelling };
         // The Russian dictionary holds no word without a Cyrillic letter: no need to load it.
         if (!HasCyrillicLetter(bare))
             return std::nullopt;
