@@ -215,20 +215,19 @@ bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
     const QStringView spelled = TrimControl(headword);
     // Checked as UTF-16, kept as UTF-8: most articles are mostly ASCII markup, which takes half
     // the memory so (a build holds every article until it writes them).
+    // The parts are taken as they are, never joined into one more copy: a card may be tens of
+    // megabytes.
     lastBody_.reset();
-    scratch_.resize(0);
-    scratch_.append(spelled);
-    scratch_.append(separator);
-    scratch_.append(body);
-    const QStringView article(scratch_);
+    const qsizetype units = spelled.size() + separator.size() + body.size();
     Item item {};
-    item.length = article.size();
+    item.length = units;
     item.number = number;
     item.source = source;
-    if (!AddItem(article.first(spelled.size()), article.contains(QChar(u'\0')), item))
+    const QChar nul(u'\0');
+    if (!AddItem(spelled, spelled.contains(nul) || separator.contains(nul) || body.contains(nul), item))
         return false;
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    const qsizetype most = encoder.requiredSpace(article.size());
+    const qsizetype most = encoder.requiredSpace(units);
     if (owned_.empty() || owned_.back().capacity() - owned_.back().size() < most) {
         // Each chunk twice the one before, up to kOwnedChunk: a small dictionary reserves little.
         const qsizetype size = owned_.empty() ? kFirstOwnedChunk : qMin(owned_.back().capacity() * 2, kOwnedChunk);
@@ -238,8 +237,7 @@ bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
     QByteArray& chunk = owned_.back();
     const qsizetype start = chunk.size();
     chunk.resize(start + most);
-    char* const bodyStart
-        = encoder.appendToBuffer(chunk.data() + start, article.first(spelled.size() + separator.size()));
+    char* const bodyStart = encoder.appendToBuffer(encoder.appendToBuffer(chunk.data() + start, spelled), separator);
     char* end = encoder.appendToBuffer(bodyStart, body);
     chunk.resize(end - chunk.data());
     Item& added = items_.back();

@@ -174,7 +174,6 @@ private:
     static constexpr qsizetype kFirstOwnedChunk = qsizetype(64) << 10;
     static constexpr qsizetype kOwnedChunk = qsizetype(64) << 20;
     std::vector<QByteArray> owned_;
-    QString scratch_;
     std::optional<BodyRef> lastBody_;
     QString sharedHeads_;
     QByteArrayView OwnedBytes(qint32 block) const { return owned_.at(size_t(-2 - block)); }
