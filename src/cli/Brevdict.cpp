@@ -1,8 +1,10 @@
 #include "Brevdict.h"
 
 #include "BuildCommand.h"
+#include "IndexCommand.h"
 #include "InstallDict.h"
 #include "PlainText.h"
+#include "SearchCommand.h"
 #include "UnknownCommand.h"
 #include "brev/Version.h"
 #include "dictionary/ArticlePage.h"
@@ -135,8 +137,12 @@ QString UsageText()
         "  check           validate the dictionary files (exit 1 on any problem)\n"
         "  unknown [FILE]  each word of the text (standard input without FILE) that lookup does not\n"
         "                  find, once, in order (exit 1: some were printed)\n"
-        "  build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT] [--strict]\n"
+        "  build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--no-fts] [--name TEXT] [--strict]\n"
         "                  build a dictionary (exit 2 on bad input; build --help for more)\n"
+        "  search [--limit N] [--json] QUERY...\n"
+        "                  the articles whose text holds the words, in any form (exit 1: none;\n"
+        "                  \"a phrase\", -word, word*; search --help for more)\n"
+        "  index [DIR]     add the full-text index to the dictionary in DIR (or here)\n"
         "  install-dict [--yes] DIR\n"
         "                  put the dictionary built in DIR where the desktop menu entry opens it\n"
         "\n"
@@ -198,6 +204,10 @@ int Run(const QStringList& args, Streams io)
         return directoryMissing() ? ExitFailure : RunInstallDict(rest, directory, io);
     if (command == u"unknown")
         return directoryMissing() ? ExitFailure : RunUnknown(rest, directory, io);
+    if (command == u"search")
+        return directoryMissing() ? ExitFailure : RunSearch(rest, directory, io);
+    if (command == u"index")
+        return directoryMissing() ? ExitFailure : RunIndex(rest, directory, io);
 
     // Each command with the number of arguments it takes.
     struct Command {

@@ -1,5 +1,6 @@
 #include "BuildCommand.h"
 
+#include "IndexCommand.h"
 #include "compiler/BuildDictionary.h"
 #include "dictionary/Exceptions.h"
 
@@ -11,16 +12,20 @@ namespace brev::cli {
 QString BuildUsageText()
 {
     return QStringLiteral(
-        "usage: brevdict build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--name TEXT] [--strict]\n"
+        "usage: brevdict build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--no-fts] [--name TEXT] "
+        "[--strict]\n"
+        "                      [--abbrev FILE]\n"
         "\n"
-        "  Writes DIR/brev/brev.ogl, DIR/brev/brev.uvs and, unless --no-index, DIR/brev/brev.dvc.\n"
+        "  Writes DIR/brev/brev.ogl, DIR/brev/brev.uvs and, unless --no-index, DIR/brev/brev.dvc;\n"
+        "  unless --no-fts, the full-text index DIR/brev/brev.fts (brevdict index adds it later).\n"
         "  tsv       HEADWORD<TAB>ARTICLE-HTML lines, UTF-8\n"
         "  dsl       DSL source (.dsl or .dsl.dz)\n"
         "  stardict  the .ifo file, with its .idx, .dict or .dict.dz and .syn beside it\n"
         "  dictd     the .index file, with its .dict or .dict.dz beside it\n"
         "  --name    the dictionary's title in the summary, in place of the one the input gives\n"
         "  --strict  stop at the first refused entry instead of skipping it with a warning, and at\n"
-        "            an article too large or nested too deep for a page instead of keeping it\n");
+        "            an article too large or nested too deep for a page instead of keeping it\n"
+        "  --abbrev  dsl: the abbreviations file that explains [p] labels (default: NAME_abrv.dsl beside the input)\n");
 }
 
 int RunBuild(const QStringList& args, const QString& directory, Streams io)
@@ -35,8 +40,11 @@ int RunBuild(const QStringList& args, const QString& directory, Streams io)
     const QCommandLineOption nameOption(QStringLiteral("name"), QString(), QStringLiteral("TEXT"));
     const QCommandLineOption noIndexOption(QStringLiteral("no-index"));
     const QCommandLineOption strictOption(QStringLiteral("strict"));
+    const QCommandLineOption noFtsOption(QStringLiteral("no-fts"));
+    const QCommandLineOption abbrevOption(QStringLiteral("abbrev"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption helpOption(QStringList { QStringLiteral("h"), QStringLiteral("help") });
-    parser.addOptions({ fromOption, outputOption, nameOption, noIndexOption, strictOption, helpOption });
+    parser.addOptions({ fromOption, outputOption, nameOption, noIndexOption, strictOption, helpOption, noFtsOption });
+    parser.addOption(abbrevOption);
     // The first element stands for the program, as in argv.
     if (!parser.parse(QStringList(QStringLiteral("brevdict build")) + args))
         return usage(parser.errorText());
@@ -63,12 +71,16 @@ int RunBuild(const QStringList& args, const QString& directory, Streams io)
         request.inputs.append(inDirectory(input));
     request.output = inDirectory(parser.value(outputOption));
     request.name = parser.value(nameOption);
+    if (parser.isSet(abbrevOption))
+        request.abbreviations = inDirectory(parser.value(abbrevOption));
     request.options.writeLetterIndex = !parser.isSet(noIndexOption);
     request.options.progress = [&](const QString& note) {
         if (io.errIsTerminal)
             WriteText(io.err, QStringLiteral("\rbrevdict build: %1\x1b[K").arg(note));
     };
     request.options.strict = parser.isSet(strictOption);
+    if (!parser.isSet(noFtsOption))
+        request.options.beforeSwitch = [&](const QString& folder) { WriteIndexInto(folder, io); };
     request.options.warning = [&](const QString& message) {
         WriteText(io.err,
             (io.errIsTerminal ? QStringLiteral("\r\x1b[K") : QString())
@@ -92,7 +104,8 @@ int RunBuild(const QStringList& args, const QString& directory, Streams io)
                     built.title.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(built.title))
                 .arg(built.summary.entries)
                 .arg(built.summary.articleFileBytes)
-                .arg(request.options.writeLetterIndex ? QStringLiteral(", with letter index") : QString(),
+                .arg(QString(request.options.writeLetterIndex ? QStringLiteral(", with letter index") : QString())
+                        + (request.options.beforeSwitch ? QStringLiteral(", with full-text index") : QString()),
                     built.summary.skipped > 0 ? QStringLiteral(", %1 skipped").arg(built.summary.skipped) : QString(),
                     built.summary.notes.isEmpty()
                         ? QString()

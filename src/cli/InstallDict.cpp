@@ -49,7 +49,7 @@ QByteArray Native(const QString& path)
 }
 
 // What a dictionary folder may hold of its own; the only names a replaced one loses.
-const char* const kDictionaryFiles[] = { "brev.ogl", "brev.uvs", "brev.dvc" };
+const char* const kDictionaryFiles[] = { "brev.ogl", "brev.uvs", "brev.dvc", "brev.fts" };
 
 // Removes what was the installed dictionary, now at `old`: a link or a file there goes itself,
 // never what a link points at (one may have been swapped in while the copy was made); a folder
@@ -181,8 +181,8 @@ int InstallDictionary(const InstallRequest& request, const Ask& ask, Streams io)
             const QString file = QString::fromLatin1(name);
             const QString path = from + u'/' + file;
             const EntryKind kind = in.Kind(file);
-            if (kind == EntryKind::Missing && file == u"brev.dvc")
-                continue; // only the letter index is optional
+            if (kind == EntryKind::Missing && (file == u"brev.dvc" || file == u"brev.fts"))
+                continue; // only the two indexes are optional
             int error = kind == EntryKind::File ? out.CopyFrom(in, file, 0644) : -1;
             if (error == 0)
                 continue;

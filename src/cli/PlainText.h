@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QString>
-#include <QStringView>
+// The plain-text rendering lives in the store, where the full-text index reads it too.
+#include "dictionary/PlainText.h"
 
 namespace brev::cli {
-
-// An article's markup as readable text: tags removed, entities decoded, a line break where the
-// markup breaks lines (br, p, div, li, tr, headings), runs of blanks folded, blank lines limited
-// to one. Script and style content is dropped.
-QString HtmlToPlainText(QStringView html);
-
+using brev::HtmlToPlainText;
 } // namespace brev::cli

@@ -21,7 +21,7 @@ namespace brev {
 namespace {
 
 // The dictionary's own files; the only ones the switch removes from an earlier folder.
-const char* const kDictionaryFiles[] = { "brev.ogl", "brev.uvs", "brev.dvc" };
+const char* const kDictionaryFiles[] = { "brev.ogl", "brev.uvs", "brev.dvc", "brev.fts" };
 
 QByteArray Native(const QString& path)
 {

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
-namespace brev::cli {
+namespace brev {
 
 namespace {
 
@@ -188,4 +188,4 @@ QString HtmlToPlainText(QStringView html)
     return out;
 }
 
-} // namespace brev::cli
+} // namespace brev
