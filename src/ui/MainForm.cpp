@@ -297,6 +297,10 @@ void TForm1::FormShow()
         StringGrid1->SetRow(0);
         ComboBox1->SetText(QString());
     }
+    // Before the window, which takes typing at once: what is typed while the article pane waits
+    // is typed in Russian, and goes back and forward from the first entry's article.
+    ActivateRussianLayout();
+    comfort_->StartUpDone();
     awaitingFirstDocument_ = true;
 }
 
@@ -323,8 +327,6 @@ void TForm1::FinishStartUp()
         return;
     }
     InstallMouseHook();
-    ActivateRussianLayout();
-    comfort_->StartUpDone();
     viewer_.FormShown = true;
 }
 
