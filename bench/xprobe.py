@@ -115,6 +115,30 @@ class Probe:
         self.d.sync()
         return t0
 
+    def wait_typed_letter(self, window, box_of, keycode, timeout=60, min_dark=20, max_dark=600):
+        """Types one key into the window as soon as it can take the focus, then returns the time at
+        which the box first shows a letter: some dark pixels, more than a caret's and far fewer
+        than a window not yet painted."""
+        window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        xtest.fake_input(self.d, X.KeyPress, keycode)
+        xtest.fake_input(self.d, X.KeyRelease, keycode)
+        dmg = window.damage_create(damage.DamageReportNonEmpty)
+        self.d.sync()
+        try:
+            for ev in self.events(time.monotonic() + timeout):
+                if ev is not None and ev.type != self.d.extension_event.DamageNotify:
+                    continue
+                if ev is not None:
+                    self.d.damage_subtract(dmg)
+                now = time.monotonic()
+                dark, _ = self.dark_pixels(window, box_of(window))
+                if min_dark <= dark <= max_dark:
+                    return now
+        finally:
+            self.d.damage_destroy(dmg)
+            self.d.sync()
+        raise TimeoutError("the typed letter never showed")
+
 
 def process_tree(pid):
     children = {}
