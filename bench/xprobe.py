@@ -3,7 +3,8 @@
 window mapped: the X MapNotify of the program's first top-level window, seen on the root window
   (SubstructureNotify), timed from just before the program is started;
 article painted: the first DAMAGE event on that window after which a read-back of the article
-  pane (XGetImage) shows text, i.e. enough dark pixels; the resolution is one read-back per
+  pane (XGetImage) shows text, i.e. enough dark pixels but not a pane dark all over (a window
+  mapped before it is first drawn); the resolution is one read-back per
   damage event (a few milliseconds), with a read-back every 50 ms as a safety net.
 """
 import os
@@ -86,8 +87,10 @@ class Probe:
                 if ev is not None:
                     self.d.damage_subtract(dmg)
                 now = time.monotonic()
-                dark, data = self.dark_pixels(window, box_of(window))
-                if dark >= min_dark and (differs_from is None or data != differs_from):
+                box = box_of(window)
+                dark, data = self.dark_pixels(window, box)
+                # A window mapped before it is drawn reads back dark all over: that is no text.
+                if min_dark <= dark <= box[2] * box[3] // 2 and (differs_from is None or data != differs_from):
                     return now
         finally:
             self.d.damage_destroy(dmg)
