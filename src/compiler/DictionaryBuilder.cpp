@@ -233,8 +233,8 @@ bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
     item.number = number;
     item.source = source;
     const QChar nul(u'\0');
-    if (!AddItem(spelled, spelled.contains(nul) || separator.contains(nul) || body.contains(nul),
-            DepthPastLimit(body), item))
+    if (!AddItem(spelled, spelled.contains(nul) || separator.contains(nul) || body.contains(nul), DepthPastLimit(body),
+            item))
         return false;
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     const qsizetype most = encoder.requiredSpace(units);
