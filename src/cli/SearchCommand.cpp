@@ -91,12 +91,8 @@ int RunSearch(const QStringList& args, const QString& directory, Streams io)
         return usage(QStringLiteral("no query"));
 
     try {
-        Dictionary d;
-        d.Root = directory;
-        d.AllocGranularity = SystemPageSize();
-        d.ReadLetterIndex();
-        d.LoadWordList();
-        d.OpenArticleFile();
+        const std::unique_ptr<Dictionary> opened = Dictionary::Open(directory, true);
+        Dictionary& d = *opened;
         FullTextSearch search(d);
         const FullTextQuery query = search.Translate(text);
         const std::vector<FullTextResult> results = search.Find(query, 0, limit);
