@@ -190,8 +190,7 @@ int Run(const QStringList& args, Streams io)
         const char16_t* name;
         int arguments;
     };
-    static constexpr Command kCommands[]
-        = { { u"list", 0 }, { u"check", 0 }, { u"article", 1 }, { u"page", 1 } };
+    static constexpr Command kCommands[] = { { u"list", 0 }, { u"check", 0 }, { u"article", 1 }, { u"page", 1 } };
     const auto known = std::find_if(
         std::begin(kCommands), std::end(kCommands), [&](const Command& c) { return command == QStringView(c.name); });
     if (known == std::end(kCommands))

@@ -508,7 +508,8 @@ void TForm1::ComboBox1KeyDown(int Key, Qt::KeyboardModifiers Shift)
     if (Key == Qt::Key_Shift)
         ComboBox1->SetText(QString());
     // Enter on a text the list has no place for: looked up as a double-click looks a word up.
-    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !viewer_.Look(ComboBox1->Text(), LookupSource::Typed).Found())
+    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter)
+        && !viewer_.Look(ComboBox1->Text(), LookupSource::Typed).Found())
         LookUpClickedWord(ComboBox1->Text(), LookupSource::Entered);
 }
 
