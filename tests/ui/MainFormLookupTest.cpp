@@ -489,25 +489,32 @@ TEST_F(MissPageTest, ADoubleClickedMisspellingOffersWorkingLinksAndChangesNothin
 
 TEST_F(MissPageTest, ALinkToAMissingWordAndAFarWordSayWhatTheyCan)
 {
-    emit Emb->LookupRequested(QStringLiteral("<b>карова</b>"));
-    ASSERT_TRUE(PageSays(QStringLiteral("Слово «<b>карова</b>» в словаре не найдено."))) << PageText().toStdString();
-    ExpectNothingElseChanged();
-
     DoubleClickWord("far");
     ASSERT_TRUE(PageSays(QStringLiteral("Слово «щавель» в словаре не найдено."))) << PageText().toStdString();
     EXPECT_TRUE(PageText().contains(QStringLiteral("Похожих слов в словаре нет.")));
+    ExpectNothingElseChanged();
+
+    // The text of a link is outside input: shown as text, never as markup.
+    emit Emb->LookupRequested(QStringLiteral("<b>карова</b>"));
+    ASSERT_TRUE(PageSays(QStringLiteral("Слово «<b>карова</b>» в словаре не найдено."))) << PageText().toStdString();
+    EXPECT_EQ(RunJs(QStringLiteral("document.querySelectorAll('b').length")).toInt(), 0);
     ExpectNothingElseChanged();
 }
 
 TEST_F(MissPageTest, EnterOnATextTheListHasNoPlaceForShowsTheSamePage)
 {
     ComboBox1->setFocus();
+    // Typing moves the list to the nearest prefix as ever (к…: КАРТА); Enter moves nothing.
     Type(QStringLiteral("rfhjdf"));
+    const qint32 row = StringGrid1->Row();
+    const QString current = form->CurrentHeadword();
     QTest::keyClick(ComboBox1->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(PageSays(QStringLiteral("Слово «rfhjdf» в словаре не найдено."))) << PageText().toStdString();
     EXPECT_TRUE(PageText().contains(QStringLiteral("КОРОВА")));
     EXPECT_EQ(ComboBox1->Text(), QStringLiteral("rfhjdf"));
-    ExpectNothingElseChanged();
+    EXPECT_EQ(ComboBox1->ItemCount(), 0);
+    EXPECT_EQ(StringGrid1->Row(), row);
+    EXPECT_EQ(form->CurrentHeadword(), current);
 
     // A text the list finds as typed: Enter adds nothing to what typing showed.
     ComboBox1->SetText(QString());
