@@ -67,6 +67,51 @@ class Bench:
         self.notes.append(f"floor of a lookup: `brevdict` printing its usage takes {u * 1e3:.1f} ms CPU, "
                           f"{u / s:.2f}x sdcv's whole lookup")
 
+    def batch_words(self):
+        """10,000 words from mueller7: 6 in 10 headwords, 2 inflected (-s, -ed), 2 misspelt (two letters
+        swapped), lower-cased as a reader types them; the same words every run."""
+        heads = subprocess.run([self.brevdict, "-C", os.path.join(self.data, "mueller7"), "list"],
+                               capture_output=True, text=True, check=True).stdout
+        simple = [line.split("\t", 1)[1].lower() for line in heads.splitlines()]
+        simple = [w for w in simple if w.isascii() and w.isalpha() and len(w) > 2]
+        r = random.Random(24)
+        words = []
+        for i in range(10000):
+            w = r.choice(simple)
+            k = i % 10
+            if k < 6:
+                words.append(w)
+            elif k < 8:
+                words.append(w + ("s" if k == 6 else "ed"))
+            else:
+                j = r.randrange(len(w) - 1)
+                words.append(w[:j] + w[j + 1] + w[j] + w[j + 2:])
+        return words
+
+    def batch_row(self):
+        env = dict(os.environ, HOME=self.home)
+        words = self.batch_words()
+        stardict = os.path.join(self.data, "mueller7-stardict")
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write("\n".join(words) + "\n")
+            listing = f.name
+        brev_cpu, sdcv_cpu, exact_cpu = [], [], []
+        for _ in range(max(1, self.a.rounds // 3)):
+            with open(listing, "rb") as stdin:
+                proc = subprocess.Popen([self.brevdict, "-C", os.path.join(self.data, "mueller7"), "lookup"],
+                                        env=env, stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                _, _, usage = os.wait4(proc.pid, 0)
+                brev_cpu.append(usage.ru_utime + usage.ru_stime)
+            # sdcv -n reads no standard input: the same words go as its arguments, one process.
+            sdcv_cpu.append(cpu_seconds(["sdcv", "-n", "--data-dir", stardict] + words, env=env))
+            exact_cpu.append(cpu_seconds(["sdcv", "-n", "-e", "--data-dir", stardict] + words, env=env))
+        os.unlink(listing)
+        b, s, e = median(brev_cpu), median(sdcv_cpu), median(exact_cpu)
+        self.add("10,000 words (hits, forms, misses) through one `brevdict lookup` on stdin vs `sdcv -n` (CPU)",
+                 b / s, 0.5, f"{b:.2f} s CPU vs {s:.2f}")
+        self.notes.append(f"batch: `sdcv -n -e` (exact only: no fuzzy match on a miss, where brevdict suggests) "
+                          f"takes {e:.2f} s CPU; brevdict is {b / e:.2f}x that")
+
     def store_rows(self):
         out = subprocess.run(
             [os.path.join(self.build, "bench/store_bench"), "--benchmark_format=json",
@@ -472,6 +517,7 @@ def main():
         parts = args.only or ["cli", "store", "suggest", "gui", "history", "handover", "builder"]
         if "cli" in parts:
             bench.lookup_row()
+            bench.batch_row()
         if "store" in parts:
             bench.store_rows()
         if "suggest" in parts:

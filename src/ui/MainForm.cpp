@@ -386,13 +386,18 @@ void TForm1::LookUpClickedWord(const QString& clicked, LookupSource source)
     const std::optional<QString> word = LookupService::Accept(clicked, source);
     if (!word)
         return;
-    // Before the search: the history gets the headword of the article the word was found in.
-    AddToHistory();
-    comfort_->WordLookedUp();
     // A word the search does not find as it stands (inflected, stressed, typed on the Latin
     // layout) is looked up by the first of its forms that finds an entry, as if that were typed.
     const LookupResult found = viewer_.Look(*word, source);
-    ComboBox1->SetText(found.Found() ? found.form : found.asked);
+    // A miss leaves the history, the box and the list as they are: only the pane says so.
+    if (!found.Found()) {
+        Emb->ShowHtml(viewer_.MissPage(found));
+        return;
+    }
+    // Before the list moves: the history gets the headword of the article the word was found in.
+    AddToHistory();
+    comfort_->WordLookedUp();
+    ComboBox1->SetText(found.form);
     ComboBox1Change();
 }
 
@@ -521,6 +526,10 @@ void TForm1::ComboBox1KeyDown(int Key, Qt::KeyboardModifiers Shift)
     Q_UNUSED(Shift);
     if (Key == Qt::Key_Shift)
         ComboBox1->SetText(QString());
+    // Enter on a text the list has no place for: looked up as a double-click looks a word up.
+    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter)
+        && !viewer_.Look(ComboBox1->Text(), LookupSource::Typed).Found())
+        LookUpClickedWord(ComboBox1->Text(), LookupSource::Entered);
 }
 
 void TForm1::ComboBox1MouseEnter()
