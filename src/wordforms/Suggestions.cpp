@@ -39,9 +39,7 @@ void AppendKey(QStringView headword, std::vector<char16_t>& out)
     }
     for (const QChar c : trimmed) {
         char16_t u = c.unicode();
-        if (u >= u'a' && u <= u'z')
-            u = char16_t(u - 0x20);
-        else if (u >= 0x0430 && u <= 0x044F)
+        if ((u >= u'a' && u <= u'z') || (u >= 0x0430 && u <= 0x044F))
             u = char16_t(u - 0x20);
         else if (u == 0x0401 || u == 0x0451)
             u = 0x0415;
@@ -131,8 +129,9 @@ void Suggestions::Build()
 
 qint64 Suggestions::MemoryBytes() const
 {
-    return qint64(units_.capacity() * sizeof(char16_t) + starts_.capacity() * sizeof(quint32)
-        + entries_.capacity() * sizeof(qint32) + shared_.capacity() * sizeof(quint8));
+    const std::size_t bytes = units_.capacity() * sizeof(char16_t) + starts_.capacity() * sizeof(quint32)
+        + entries_.capacity() * sizeof(qint32) + shared_.capacity() * sizeof(quint8);
+    return qint64(bytes);
 }
 
 QStringView Suggestions::SortedKey(qint32 position) const
