@@ -32,6 +32,8 @@ namespace {
 
 const char* const kFormatName = "brev-fts";
 
+constexpr qint64 kBuildHashBytes = qint64(128) << 20;
+
 QString InFolder(const QString& folder, const char* name)
 {
     return folder + u'/' + QLatin1String(name);
@@ -176,7 +178,17 @@ void WriteFullTextIndex(const QString& folder, const IndexProgress& progress)
                                                 "BEGIN;"
                                                 "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;"
                                                 "CREATE VIRTUAL TABLE articles USING fts5(body, content='', tokenize='")
-        + kTokenizerName + "');";
+        + kTokenizerName
+        + "');"
+          // The pending terms are flushed to a segment when their hash table reaches hashsize: a
+          // large one makes few segments, and with automerge off no segment is rewritten until the
+          // one merge at the end. Larger leaves make fewer rows for the same postings.
+          "INSERT INTO articles(articles, rank) VALUES('hashsize', "
+        + QByteArray::number(kBuildHashBytes)
+        + ");"
+          "INSERT INTO articles(articles, rank) VALUES('automerge', 0);"
+          "INSERT INTO articles(articles, rank) VALUES('crisismerge', 64);"
+          "INSERT INTO articles(articles, rank) VALUES('pgsz', 4050);";
     if (sqlite3_exec(db, schema.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("cannot create its tables"));
 
