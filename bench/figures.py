@@ -100,7 +100,7 @@ class Bench:
                  f"a symmetric-deletion index would take at least {v['symmetric deletion MiB at least']:.0f} MiB")
 
     def builder_row(self):
-        figure = "builder, 1M TSV entries, vs reading input + writing output"
+        figure = "builder, 1M TSV entries, without the full-text index, vs reading input + writing output"
         out = subprocess.run([os.path.join(self.build, "bench/build_bench")], capture_output=True, text=True).stdout
         runs = [float(m) for m in re.findall(r"^run \d+: .* ratio ([0-9.]+)$", out, re.M)]
         if runs:

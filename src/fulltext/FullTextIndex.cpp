@@ -32,7 +32,7 @@ namespace {
 
 const char* const kFormatName = "brev-fts";
 
-constexpr qint64 kBuildHashBytes = qint64(128) << 20;
+constexpr qint64 kBuildHashBytes = qint64(16) << 20;
 
 QString InFolder(const QString& folder, const char* name)
 {

@@ -154,18 +154,6 @@ std::string_view WordStemmer::Stem(const std::string& folded, bool cyrillic, boo
     sb_stemmer* stemmer = cyrillic ? russian_ : latin ? english_ : nullptr;
     if (!stemmer)
         return folded;
-    key_.assign(folded);
-    key_ += cyrillic ? 'r' : 'e';
-    if (const auto known = stems_.find(key_); known != stems_.end())
-        return known->second;
-    const std::string_view stem = SnowballStem(stemmer, folded, cyrillic);
-    if (stems_.size() >= kCachedStems)
-        return stem;
-    return stems_.emplace(key_, stem).first->second;
-}
-
-std::string_view WordStemmer::SnowballStem(sb_stemmer* stemmer, const std::string& folded, bool cyrillic)
-{
     // The instrumental plural in -ьми (лошадьми, детьми, людьми) is one Snowball does not know;
     // as -ями it stems as the word's other forms do.
     static const std::string softMi = "ьми";
@@ -182,7 +170,7 @@ std::string_view WordStemmer::SnowballStem(sb_stemmer* stemmer, const std::strin
     const int length = sb_stemmer_length(stemmer);
     // A stem never comes out empty for a word that went in.
     if (length <= 0)
-        return folded;
+        return folded; // not the respelled copy, which ends with this call
     return { reinterpret_cast<const char*>(stem), size_t(length) };
 }
 

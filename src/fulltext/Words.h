@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 struct sb_stemmer;
@@ -38,18 +37,10 @@ public:
 
 private:
     std::string_view Stem(const std::string& folded, bool cyrillic, bool latin);
-    std::string_view SnowballStem(sb_stemmer* stemmer, const std::string& folded, bool cyrillic);
 
     sb_stemmer* russian_ = nullptr;
     sb_stemmer* english_ = nullptr;
-    // Stems of the words met so far, keyed by the folded word and its stemmer: a text repeats
-    // its words, and Snowball costs more than a look-up. Bounded; once full, only stems.
-    std::unordered_map<std::string, std::string> stems_;
-    std::string key_;
 };
-
-// How many stems a WordStemmer keeps: the common words of any text, in a few tens of megabytes.
-inline constexpr size_t kCachedStems = 200000;
 
 // A word longer than this many bytes (folded) is cut there: nothing useful is that long.
 inline constexpr int kMaxWordBytes = 120;
