@@ -67,10 +67,21 @@ struct RankData {
     std::vector<double> frequencies;
 };
 
-int CountRow(const Fts5ExtensionApi*, Fts5Context*, void* count)
+// A phrase's matches are spread over the entries about evenly (they are in headword order, not
+// grouped by subject), so past this many of them the count is estimated from how far into the
+// entries they reach rather than read to the end.
+constexpr qint64 kCountedMatches = 4000;
+
+struct PhraseCount {
+    qint64 hits = 0;
+    qint64 lastRow = 0;
+};
+
+int CountRow(const Fts5ExtensionApi* api, Fts5Context* fts, void* counting)
 {
-    ++*static_cast<qint64*>(count);
-    return SQLITE_OK;
+    auto* count = static_cast<PhraseCount*>(counting);
+    count->lastRow = api->xRowid(fts);
+    return ++count->hits < kCountedMatches ? SQLITE_OK : SQLITE_DONE;
 }
 
 int MakeRankData(const Fts5ExtensionApi* api, Fts5Context* fts, RankData** out)
@@ -89,11 +100,14 @@ int MakeRankData(const Fts5ExtensionApi* api, Fts5Context* fts, RankData** out)
     data->frequencies.assign(size_t(phrases), 0.0);
     if (phrases > 1) {
         for (int i = 0; i < phrases; ++i) {
-            qint64 hits = 0;
-            rc = api->xQueryPhrase(fts, i, &hits, CountRow);
+            PhraseCount count;
+            rc = api->xQueryPhrase(fts, i, &count, CountRow);
             if (rc != SQLITE_OK)
                 return rc;
-            const double idf = std::log((double(rows) - double(hits) + 0.5) / (double(hits) + 0.5));
+            double hits = double(count.hits);
+            if (count.hits >= kCountedMatches && count.lastRow >= 0)
+                hits = std::min(double(rows), hits * double(rows) / double(count.lastRow + 1));
+            const double idf = std::log((double(rows) - hits + 0.5) / (hits + 0.5));
             data->weights[size_t(i)] = idf > 0 ? idf : 1e-6;
         }
     }
