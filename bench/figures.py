@@ -147,7 +147,7 @@ class Bench:
                  f"a symmetric-deletion index would take at least {v['symmetric deletion MiB at least']:.0f} MiB")
 
     def builder_row(self):
-        figure = "builder, 1M TSV entries, vs reading input + writing output"
+        figure = "builder, 1M TSV entries, without the full-text index, vs reading input + writing output"
         out = subprocess.run([os.path.join(self.build, "bench/build_bench")], capture_output=True, text=True).stdout
         runs = [float(m) for m in re.findall(r"^run \d+: .* ratio ([0-9.]+)$", out, re.M)]
         if runs:
@@ -187,6 +187,28 @@ class Bench:
         peak = max(peaks)
         self.add("builder, gcide, peak RSS vs 2 × input + 64 MB", peak / bound, 1.0,
                  f"{peak / 2**20:.0f} MiB vs {bound / 2**20:.0f}")
+
+    def fulltext_rows(self):
+        out = subprocess.run([os.path.join(self.build, "bench/fulltext_bench")], capture_output=True, text=True).stdout
+        build = re.search(r"build without index: ([0-9.]+) s CPU .* with: ([0-9.]+) s CPU", out)
+        speed = re.search(r"indexing: ([0-9.]+) MB of article text", out)
+        text = re.search(r"([0-9.]+) MB of article text$", out, re.M)
+        if build and speed:
+            plain, indexed = float(build.group(1)), float(build.group(2))
+            self.add("building with the full-text index vs without it, 1M entries (CPU)", indexed / plain, 2.5,
+                     f"{indexed:.1f} s vs {plain:.1f}; {float(speed.group(1)):.1f} MB of article text per second")
+        else:
+            self.add("building with the full-text index vs without it, 1M entries (CPU)", None, 2.5,
+                     "not measured: fulltext_bench printed no build")
+        size = re.search(r"index size: ([0-9.]+) MB, ratio ([0-9.]+)", out)
+        self.add("full-text index size vs the plain article text it indexes",
+                 float(size.group(2)) if size else None, 0.6,
+                 f"{size.group(1)} MB vs {text.group(1) if text else '?'}" if size else "not measured")
+        for m in re.finditer(r"^  query (.+?)\s{2,}(.+?)\s+(\d+) results \(of (\d+)\): p95 ([0-9.]+) ms CPU, "
+                             r"median ([0-9.]+)", out, re.M):
+            name, query, shown, total, p95, p50 = m.groups()
+            self.add(f"full-text query, {name.strip()} ({query.strip()}), first 100 with snippets, p95 (ms CPU)",
+                     float(p95), 20.0, f"{total} matches; median {float(p50):.1f} ms", unit=" ms")
 
     # ---- the viewer ----
 
@@ -510,11 +532,12 @@ def main():
     p.add_argument("--data", required=True)
     p.add_argument("--rounds", type=int, default=7)
     p.add_argument("--display", type=int, default=66)
-    p.add_argument("--only", choices=["cli", "store", "suggest", "gui", "history", "handover", "builder"], action="append")
+    p.add_argument("--only", choices=["cli", "store", "suggest", "gui", "history", "handover", "builder", "fulltext"],
+                   action="append")
     args = p.parse_args()
     bench = Bench(args)
     try:
-        parts = args.only or ["cli", "store", "suggest", "gui", "history", "handover", "builder"]
+        parts = args.only or ["cli", "store", "suggest", "gui", "history", "handover", "builder", "fulltext"]
         if "cli" in parts:
             bench.lookup_row()
             bench.batch_row()
@@ -531,6 +554,8 @@ def main():
         if "builder" in parts:
             bench.builder_row()
             bench.real_builder_rows()
+        if "fulltext" in parts:
+            bench.fulltext_rows()
     finally:
         bench.print_table()
         shutil.rmtree(bench.home, ignore_errors=True)

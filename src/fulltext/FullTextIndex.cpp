@@ -32,6 +32,8 @@ namespace {
 
 const char* const kFormatName = "brev-fts";
 
+constexpr qint64 kBuildHashBytes = qint64(16) << 20;
+
 QString InFolder(const QString& folder, const char* name)
 {
     return folder + u'/' + QLatin1String(name);
@@ -176,7 +178,17 @@ void WriteFullTextIndex(const QString& folder, const IndexProgress& progress)
                                                 "BEGIN;"
                                                 "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;"
                                                 "CREATE VIRTUAL TABLE articles USING fts5(body, content='', tokenize='")
-        + kTokenizerName + "');";
+        + kTokenizerName
+        + "');"
+          // The pending terms are flushed to a segment when their hash table reaches hashsize: a
+          // large one makes few segments, and with automerge off no segment is rewritten until the
+          // one merge at the end. Larger leaves make fewer rows for the same postings.
+          "INSERT INTO articles(articles, rank) VALUES('hashsize', "
+        + QByteArray::number(kBuildHashBytes)
+        + ");"
+          "INSERT INTO articles(articles, rank) VALUES('automerge', 0);"
+          "INSERT INTO articles(articles, rank) VALUES('crisismerge', 64);"
+          "INSERT INTO articles(articles, rank) VALUES('pgsz', 4050);";
     if (sqlite3_exec(db, schema.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("cannot create its tables"));
 
@@ -285,7 +297,7 @@ void FullTextIndex::Open(const QString& folder)
     // The file may come from anywhere: its schema gets no say in what runs.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    if (RegisterTokenizer(db_) != SQLITE_OK)
+    if (RegisterTokenizer(db_) != SQLITE_OK || RegisterRankFunction(db_) != SQLITE_OK)
         throw FullTextError(QStringLiteral("%1: SQLite has no FTS5").arg(path_));
     std::map<QString, QString> meta;
     {
@@ -362,8 +374,8 @@ std::vector<FullTextHit> FullTextIndex::Among(const FullTextQuery& query, const 
 {
     if (entries.empty())
         return {};
-    return Hits(QStringLiteral("SELECT rowid, rank FROM articles WHERE articles MATCH ?1 AND rowid IN (%1) "
-                               "ORDER BY rank")
+    return Hits(QStringLiteral("SELECT rowid, brev_rank(articles) AS score FROM articles WHERE articles MATCH ?1 "
+                               "AND rowid IN (%1) ORDER BY score")
                     .arg(EntryList(entries)),
         query);
 }
@@ -377,8 +389,8 @@ std::vector<FullTextHit> FullTextIndex::Ranked(
     // more to rank in full. The first kRankedMatches matches in entry order are ranked, and the
     // rest follow them in that order; a query with fewer matches is ranked whole.
     const QString sql = QStringLiteral(
-        "SELECT rowid, rank FROM (SELECT rowid, rank FROM articles WHERE articles MATCH ?1%1 LIMIT %4) "
-        "ORDER BY rank LIMIT %2 OFFSET %3");
+        "SELECT rowid, score FROM (SELECT rowid, brev_rank(articles) AS score FROM articles WHERE articles "
+        "MATCH ?1%1 LIMIT %4) ORDER BY score LIMIT %2 OFFSET %3");
     const qint64 ranked = kRankedMatches;
     std::vector<FullTextHit> hits
         = Hits(sql.arg(exclude).arg(qMax<qint64>(limit, 0)).arg(qMax<qint64>(offset, 0)).arg(ranked), query);

@@ -170,7 +170,7 @@ std::string_view WordStemmer::Stem(const std::string& folded, bool cyrillic, boo
     const int length = sb_stemmer_length(stemmer);
     // A stem never comes out empty for a word that went in.
     if (length <= 0)
-        return *word;
+        return folded; // not the respelled copy, which ends with this call
     return { reinterpret_cast<const char*>(stem), size_t(length) };
 }
 
