@@ -2,8 +2,8 @@
 
 #include "DBusNames.h"
 #include "ErrorReporter.h"
-#include "LookupText.h"
 #include "SelectionWord.h"
+#include "lookup/LookupText.h"
 
 #include <QDBusArgument>
 #include <QDBusVariant>
