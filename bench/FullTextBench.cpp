@@ -133,11 +133,8 @@ int main(int argc, char** argv)
     const Built plain = Build(data.input, plainOut, false);
     const Built indexed = Build(data.input, indexedOut, true);
 
-    brev::Dictionary d;
-    d.Root = indexedOut;
-    d.AllocGranularity = brev::SystemPageSize();
-    d.LoadWordList();
-    d.OpenArticleFile();
+    const std::unique_ptr<brev::Dictionary> dictionary = brev::Dictionary::Open(indexedOut);
+    brev::Dictionary& d = *dictionary;
     qint64 textBytes = 0;
     for (qint32 i = 0; i < d.Count(); ++i)
         textBytes += brev::HtmlToPlainText(d.ReadArticle(i)).toUtf8().size();

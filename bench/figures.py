@@ -108,6 +108,39 @@ class Bench:
         else:
             self.add(figure, None, 1.5, "not measured: build_bench printed no runs")
 
+    def real_builder_rows(self):
+        """gcide (Debian's dict-gcide, 40 MB unpacked, 203,000 keys): a build from its .dict.dz
+        against the same data unpacked (CPU, the same output), and the peak memory of the
+        unpacked build against its bound, twice the input plus 64 MB."""
+        packed = "/usr/share/dictd/gcide.index"
+        plain = os.path.join(self.data, "gcide-plain", "gcide.index")
+        if not (os.path.exists(packed) and os.path.exists(plain)):
+            self.add("builder, gcide from .dict.dz vs unpacked (CPU)", None, 1.5, "not measured: dict-gcide missing")
+            return
+        out = os.path.join(self.home, "gcide-out")
+
+        def build(index):
+            proc = subprocess.Popen([self.brevdict, "build", "--from", "dictd", index, "-o", out],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            _, status, usage = os.wait4(proc.pid, 0)
+            if os.waitstatus_to_exitcode(status) != 0:
+                raise RuntimeError(f"brevdict build {index} failed")
+            return usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
+
+        dz_cpu, plain_cpu, peaks = [], [], []
+        for _ in range(max(1, self.a.rounds // 2)):
+            dz_cpu.append(build(packed)[0])
+            cpu, peak = build(plain)
+            plain_cpu.append(cpu)
+            peaks.append(peak)
+        d, p = median(dz_cpu), median(plain_cpu)
+        self.add("builder, gcide from .dict.dz vs unpacked (CPU)", d / p, 1.5, f"{d:.2f} s vs {p:.2f}")
+        size = os.path.getsize(plain) + os.path.getsize(os.path.join(self.data, "gcide-plain", "gcide.dict"))
+        bound = 2 * size + 64 * 1024 * 1024
+        peak = max(peaks)
+        self.add("builder, gcide, peak RSS vs 2 × input + 64 MB", peak / bound, 1.0,
+                 f"{peak / 2**20:.0f} MiB vs {bound / 2**20:.0f}")
+
     # ---- the viewer ----
 
     def page_file(self, folder, index, name):
@@ -442,6 +475,7 @@ def main():
             bench.handover_rows()
         if "builder" in parts:
             bench.builder_row()
+            bench.real_builder_rows()
     finally:
         bench.print_table()
         shutil.rmtree(bench.home, ignore_errors=True)

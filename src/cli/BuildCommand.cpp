@@ -14,6 +14,7 @@ QString BuildUsageText()
     return QStringLiteral(
         "usage: brevdict build --from tsv|dsl|stardict|dictd INPUT... -o DIR [--no-index] [--no-fts] [--name TEXT] "
         "[--strict]\n"
+        "                      [--abbrev FILE]\n"
         "\n"
         "  Writes DIR/brev/brev.ogl, DIR/brev/brev.uvs and, unless --no-index, DIR/brev/brev.dvc;\n"
         "  unless --no-fts, the full-text index DIR/brev/brev.fts (brevdict index adds it later).\n"
@@ -23,7 +24,8 @@ QString BuildUsageText()
         "  dictd     the .index file, with its .dict or .dict.dz beside it\n"
         "  --name    the dictionary's title in the summary, in place of the one the input gives\n"
         "  --strict  stop at the first refused entry instead of skipping it with a warning, and at\n"
-        "            an article too large or nested too deep for a page instead of keeping it\n");
+        "            an article too large or nested too deep for a page instead of keeping it\n"
+        "  --abbrev  dsl: the abbreviations file that explains [p] labels (default: NAME_abrv.dsl beside the input)\n");
 }
 
 int RunBuild(const QStringList& args, const QString& directory, Streams io)
@@ -39,8 +41,10 @@ int RunBuild(const QStringList& args, const QString& directory, Streams io)
     const QCommandLineOption noIndexOption(QStringLiteral("no-index"));
     const QCommandLineOption strictOption(QStringLiteral("strict"));
     const QCommandLineOption noFtsOption(QStringLiteral("no-fts"));
+    const QCommandLineOption abbrevOption(QStringLiteral("abbrev"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption helpOption(QStringList { QStringLiteral("h"), QStringLiteral("help") });
     parser.addOptions({ fromOption, outputOption, nameOption, noIndexOption, strictOption, helpOption, noFtsOption });
+    parser.addOption(abbrevOption);
     // The first element stands for the program, as in argv.
     if (!parser.parse(QStringList(QStringLiteral("brevdict build")) + args))
         return usage(parser.errorText());
@@ -67,6 +71,8 @@ int RunBuild(const QStringList& args, const QString& directory, Streams io)
         request.inputs.append(inDirectory(input));
     request.output = inDirectory(parser.value(outputOption));
     request.name = parser.value(nameOption);
+    if (parser.isSet(abbrevOption))
+        request.abbreviations = inDirectory(parser.value(abbrevOption));
     request.options.writeLetterIndex = !parser.isSet(noIndexOption);
     request.options.progress = [&](const QString& note) {
         if (io.errIsTerminal)

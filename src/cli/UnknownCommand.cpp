@@ -148,12 +148,8 @@ int RunUnknown(const QStringList& args, const QString& directory, Streams io)
         }
     }
     try {
-        Dictionary d;
-        d.Root = directory;
-        d.AllocGranularity = SystemPageSize();
-        d.ReadLetterIndex();
-        d.LoadWordList();
-        return PrintUnknownWords(d, input, io);
+        const std::unique_ptr<Dictionary> d = Dictionary::Open(directory, false);
+        return PrintUnknownWords(*d, input, io);
     } catch (const Exception& e) {
         WriteText(io.err, e.Message() + u'\n');
         return ExitFailure;

@@ -69,7 +69,7 @@ BuildResult BuildDictionary(const BuildRequest& request)
             ImportTsv(input, builder);
             break;
         case InputFormat::Dsl:
-            found = ImportDsl(input, builder);
+            found = ImportDsl(input, builder, request.abbreviations);
             break;
         case InputFormat::StarDict:
             found = ImportStarDict(input, builder);

@@ -22,6 +22,8 @@ struct BuildRequest {
     QString output;
     // Replaces the title the inputs give, when not empty.
     QString name;
+    // DSL: the file that explains the [p] labels, in place of NAME_abrv.dsl beside each input.
+    QString abbreviations;
     BuildOptions options;
 };
 

@@ -207,7 +207,16 @@ void DictionaryBuilder::SetOptions(const BuildOptions& options)
     strict_ = options.strict;
     warning_ = options.warning;
     note_ = options.note;
+    maxEndOffset_ = options.maxEndOffset;
     maxInflated_ = options.maxInflated;
+}
+
+void DictionaryBuilder::Warn(const QString& message)
+{
+    if (strict_)
+        throw BuildError(message);
+    if (note_)
+        note_(message);
 }
 
 bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator)
@@ -215,19 +224,20 @@ bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
     const QStringView spelled = TrimControl(headword);
     // Checked as UTF-16, kept as UTF-8: most articles are mostly ASCII markup, which takes half
     // the memory so (a build holds every article until it writes them).
-    scratch_.resize(0);
-    scratch_.append(spelled);
-    scratch_.append(separator);
-    scratch_.append(body);
-    const QStringView article(scratch_);
+    // The parts are taken as they are, never joined into one more copy: a card may be tens of
+    // megabytes.
+    lastBody_.reset();
+    const qsizetype units = spelled.size() + separator.size() + body.size();
     Item item {};
-    item.length = article.size();
+    item.length = units;
     item.number = number;
     item.source = source;
-    if (!AddItem(article.first(spelled.size()), article.contains(QChar(u'\0')), DepthPastLimit(body), item))
+    const QChar nul(u'\0');
+    if (!AddItem(spelled, spelled.contains(nul) || separator.contains(nul) || body.contains(nul), DepthPastLimit(body),
+            item))
         return false;
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    const qsizetype most = encoder.requiredSpace(article.size());
+    const qsizetype most = encoder.requiredSpace(units);
     if (owned_.empty() || owned_.back().capacity() - owned_.back().size() < most) {
         // Each chunk twice the one before, up to kOwnedChunk: a small dictionary reserves little.
         const qsizetype size = owned_.empty() ? kFirstOwnedChunk : qMin(owned_.back().capacity() * 2, kOwnedChunk);
@@ -237,12 +247,36 @@ bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
     QByteArray& chunk = owned_.back();
     const qsizetype start = chunk.size();
     chunk.resize(start + most);
-    char* end = encoder.appendToBuffer(chunk.data() + start, article);
+    char* const bodyStart = encoder.appendToBuffer(encoder.appendToBuffer(chunk.data() + start, spelled), separator);
+    char* end = encoder.appendToBuffer(bodyStart, body);
     chunk.resize(end - chunk.data());
     Item& added = items_.back();
     added.block = -2 - qint32(owned_.size() - 1);
     added.article = start;
     added.bodyBytes = chunk.size() - start;
+    lastBody_ = BodyRef { added.block, bodyStart - chunk.data(), end - bodyStart, body.size() };
+    return true;
+}
+
+bool DictionaryBuilder::AddWithBody(
+    const BodyRef& body, QStringView headword, int source, qint64 number, QStringView separator)
+{
+    const QStringView spelled = TrimControl(headword);
+    Item item {};
+    item.length = spelled.size() + separator.size() + body.units;
+    item.number = number;
+    item.source = source;
+    item.block = body.block;
+    item.article = body.start;
+    item.bodyBytes = body.bytes;
+    item.body = sharedHeads_.size();
+    item.headBytes = quint16(spelled.size() + separator.size());
+    item.sharesBody = true;
+    // The shared body's markup was measured when it was first added; its size is counted again.
+    if (spelled.size() + separator.size() > 0xFFFF || !AddItem(spelled, separator.contains(QChar(u'\0')), 0, item))
+        return false;
+    sharedHeads_.append(spelled);
+    sharedHeads_.append(separator);
     return true;
 }
 
@@ -381,6 +415,17 @@ bool DictionaryBuilder::AddItem(QStringView spelled, bool articleHasNul, int mar
         if (note_)
             note_(absurd + QStringLiteral("; kept, though the viewer may not show it"));
     }
+    // The article file's size does not depend on the order, so an input too large for 32-bit end
+    // offsets is refused at the entry that passes them, in the input's own numbering, without
+    // reading the rest.
+    articleFileEnd_ += item.length * 2 + TerminatorBytes;
+    if (articleFileEnd_ > maxEndOffset_) {
+        heads_.resize(head);
+        throw BuildError(QStringLiteral("%1: the article file would pass %2 bytes, the most that 32-bit end offsets "
+                                        "can address")
+                             .arg(Where(item.source, item.number))
+                             .arg(maxEndOffset_));
+    }
     const OrderKey key = OrderKeyOf(QStringView(stored, spelled.size()));
     item.head = head;
     item.headLength = quint16(spelled.size());
@@ -441,7 +486,12 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
         const Item& x = items_[a.index];
         const Item& y = items_[b.index];
         const int c = OrderCompare(Head(x), { x.order, x.mark }, Head(y), { y.order, y.mark });
-        return c != 0 ? c < 0 : a.index < b.index;
+        if (c != 0)
+            return c < 0;
+        // An importer may add in another order than its input's (dictd reads in data order).
+        if (x.source != y.source)
+            return x.source < y.source;
+        return x.number != y.number ? x.number < y.number : a.index < b.index;
     });
 
     const auto pending = [&](const QString& name) {
@@ -503,9 +553,14 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
             const char16_t* articleStart;
             if (item.block < 0) {
                 const auto* bytes = reinterpret_cast<const uchar*>(OwnedBytes(item.block).data()) + item.article;
-                char16_t* const start = articles.Room(item.bodyBytes + 1);
+                char16_t* const start = articles.Room(qsizetype(item.headBytes) + item.bodyBytes + 1);
                 articleStart = start;
-                char16_t* out = Utf8::DecodeScanned(bytes, bytes + item.bodyBytes, false, start);
+                char16_t* out = start;
+                if (item.sharesBody) {
+                    std::memcpy(out, sharedHeads_.constData() + item.body, size_t(item.headBytes) * sizeof(char16_t));
+                    out += item.headBytes;
+                }
+                out = Utf8::DecodeScanned(bytes, bytes + item.bodyBytes, false, out);
                 if (out - start != item.length)
                     throw BuildError(
                         QStringLiteral("%1: the article changed length in UTF-8").arg(Where(item.source, item.number)));

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brev {
@@ -68,8 +69,14 @@ public:
     qint64 MaxInflated() const { return maxInflated_; }
     // A remark on an input for the summary ("FILE: read as Windows-1251").
     void AddNote(const QString& note) { notes_.append(note); }
+    // "FILE:LINE: what" about an entry that is kept though its input was faulty; raises BuildError
+    // with the message instead when strict.
+    void Warn(const QString& message);
+    bool Strict() const { return strict_; }
 
     // Registers an input file; errors about its entries name it with the line or card number.
+    // Entries with equal headwords keep the order of their sources and, within one, of their
+    // numbers, whatever order they are added in.
     int AddSource(const QString& path, Unit unit);
     // "FILE:LINE" or "FILE: card N", the prefix of every message about that entry.
     QString Where(int source, qint64 number) const;
@@ -82,6 +89,19 @@ public:
     // strict, else skips the entry with a warning and returns false. An article too large or
     // nested too deep for a page raises BuildError when strict, else is kept with a note.
     bool Add(QStringView headword, QStringView body, int source, qint64 number, QStringView separator = {});
+
+    // Where the body of an entry that Add kept lies, so that other entries can share it.
+    struct BodyRef {
+        qint32 block = 0;
+        qint64 start = 0;
+        qint64 bytes = 0;
+        qint64 units = 0;
+    };
+    // The body of the entry Add added last, when it was kept.
+    std::optional<BodyRef> LastBody() const { return lastBody_; }
+    // An entry whose article is the headword, the separator and that body, which is held once
+    // however many entries share it. Refuses entries as Add does.
+    bool AddWithBody(const BodyRef& body, QStringView headword, int source, qint64 number, QStringView separator = {});
 
     // Takes over the bytes of an input file whose articles lie in it as UTF-8, so that they are
     // decoded once, at the end, straight into the article file.
@@ -134,6 +154,9 @@ private:
         quint16 headBytes; // UTF-8
         quint8 order; // OrderKey::block
         quint8 mark;
+        // The article's body is another entry's: it lies at `article` in owned_ (bodyBytes long),
+        // and the headword and separator at `body` in sharedHeads_ (headBytes units long).
+        bool sharesBody;
     };
     struct Source {
         QString path;
@@ -157,7 +180,8 @@ private:
     static constexpr qsizetype kFirstOwnedChunk = qsizetype(64) << 10;
     static constexpr qsizetype kOwnedChunk = qsizetype(64) << 20;
     std::vector<QByteArray> owned_;
-    QString scratch_;
+    std::optional<BodyRef> lastBody_;
+    QString sharedHeads_;
     QByteArrayView OwnedBytes(qint32 block) const { return owned_.at(size_t(-2 - block)); }
     // Bytes whose articles are UTF-8: an input's own, or copies of a stream's lines.
     struct Utf8Block {
@@ -174,6 +198,8 @@ private:
     std::function<void(const QString&)> warning_;
     std::function<void(const QString&)> note_;
     qint64 maxInflated_ = kMaxInflated;
+    qint64 maxEndOffset_ = BuildOptions().maxEndOffset;
+    qint64 articleFileEnd_ = 0; // the last end offset, were the entries so far written
     qint64 skipped_ = 0;
     QStringList notes_;
 };

@@ -8,6 +8,7 @@
 #include "LineSplitter.h"
 #include "Utf8.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 
@@ -176,7 +177,11 @@ public:
     {
         if (!open_ && !line.contains(u"{{"))
             return line;
-        out_.clear();
+        // A comment that spans lines joins the text before it and the text after it into one
+        // line, which keeps the first one's indentation: "\t[m1]a {{...\n\t...}}[/m]" is one body
+        // line, and the second part is neither a headword nor a line of its own.
+        out_ = pending_;
+        pending_.clear();
         for (qsizetype i = 0; i < line.size();) {
             if (open_) {
                 const qsizetype close = line.indexOf(u"}}", i);
@@ -195,6 +200,10 @@ public:
                 out_.append(line[i++]);
             }
         }
+        if (open_) {
+            pending_ = out_;
+            return {};
+        }
         return out_;
     }
 
@@ -207,6 +216,7 @@ public:
 
 private:
     QString out_;
+    QString pending_; // the text before a comment that is still open
     bool open_ = false;
     qint64 openedAt_ = 0;
 };
@@ -226,10 +236,13 @@ struct OpenTag {
 
 class BodyConverter {
 public:
-    BodyConverter(QStringView line, QStringView headword, int& sections)
+    BodyConverter(QStringView line, QStringView headword, int& sections,
+        const dsl::Abbreviations* abbreviations = nullptr, bool inlineText = false)
         : line_(line)
         , headword_(headword)
         , sections_(sections)
+        , abbreviations_(abbreviations)
+        , inline_(inlineText)
     {
     }
 
@@ -237,7 +250,8 @@ public:
     {
         out_.reserve(line_.size() + 32);
         // A line is a block of its own; one that opens with a margin tag is already one.
-        const bool block = !(line_.startsWith(u"[m") && line_.size() > 2 && (line_[2] == u']' || line_[2].isDigit()));
+        const bool block
+            = !inline_ && !(line_.startsWith(u"[m") && line_.size() > 2 && (line_[2] == u']' || line_[2].isDigit()));
         if (block)
             out_.append(u"<div>");
         for (i_ = 0; i_ < line_.size(); ++i_) {
@@ -386,6 +400,16 @@ private:
             close = QStringLiteral("</div>");
         } else if (name == u"p") {
             open = QStringLiteral("<i><font color=\"green\">");
+            // A label the abbreviations file explains has its expansion as a tooltip.
+            if (abbreviations_) {
+                const qsizetype end = line_.indexOf(u"[/p]", i_ + 1);
+                const QString label = Unescape(line_.sliced(i_ + 1, (end < 0 ? line_.size() : end) - i_ - 1)).trimmed();
+                if (const auto found = abbreviations_->constFind(label); found != abbreviations_->cend()) {
+                    open = QStringLiteral("<i><font color=\"green\" title=\"");
+                    AppendEscapedHtml(open, *found, true);
+                    open.append(u"\">");
+                }
+            }
             close = QStringLiteral("</font></i>");
         } else if (name == u"ex") {
             open = QStringLiteral("<font color=\"#555555\">");
@@ -412,6 +436,8 @@ private:
     QStringView line_;
     QStringView headword_;
     int& sections_;
+    const dsl::Abbreviations* abbreviations_;
+    bool inline_;
     qsizetype i_ = 0;
     QString out_;
     std::vector<OpenTag> open_;
@@ -466,6 +492,13 @@ Headword ParseHeadword(QStringView line)
         if (unsorted == 0)
             pieces.back().append(c);
     }
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == u'\\' && i + 1 < line.size())
+            h.markup.append(line.sliced(i++, 2));
+        else if (line[i] != u'{' && line[i] != u'}')
+            h.markup.append(line[i]);
+    }
+    h.markup = h.markup.trimmed();
     if (optional) {
         // A '(' that is never closed is text.
         const QString rest = pieces.back();
@@ -499,18 +532,123 @@ Headword ParseHeadword(QStringView line)
     return h;
 }
 
-QString BodyLineToHtml(QStringView line, QStringView headword, int& sections)
+QString BodyLineToHtml(QStringView line, QStringView headword, int& sections, const Abbreviations* abbreviations)
 {
-    return BodyConverter(line, headword, sections).Run();
+    return BodyConverter(line, headword, sections, abbreviations).Run();
+}
+
+QString HeadwordToHtml(const Headword& headword)
+{
+    int sections = 0;
+    return BodyConverter(headword.markup, headword.headword, sections, nullptr, true).Run();
+}
+
+QString ExpandTilde(QStringView line, QStringView headword)
+{
+    QString out;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == u'\\' && i + 1 < line.size()) {
+            out.append(line.sliced(i++, 2));
+        } else if (line[i] == u'~') {
+            // The headword's characters that a headword line would read as markup, escaped.
+            for (const QChar c : headword) {
+                if (QStringView(u"\\{}()[]~@#").contains(c))
+                    out.append(u'\\');
+                out.append(c);
+            }
+        } else {
+            out.append(line[i]);
+        }
+    }
+    return out;
 }
 
 } // namespace dsl
 
+namespace {
+
+// A body line's text without its tags, for a tooltip.
+QString PlainText(QStringView line)
+{
+    QString out;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == u'\\' && i + 1 < line.size()) {
+            out.append(line[++i]);
+        } else if (line[i] == u'[') {
+            const qsizetype end = line.indexOf(u']', i);
+            if (end < 0)
+                out.append(line[i]);
+            else
+                i = end;
+        } else {
+            out.append(line[i]);
+        }
+    }
+    return out.simplified();
+}
+
+// The labels and expansions of an abbreviations file: each card's headwords and its body as text.
+dsl::Abbreviations ReadAbbreviations(const QString& path, qint64 maxInflated)
+{
+    InputStream input(path, maxInflated);
+    DslLines lines(input);
+    CommentStripper comments;
+    dsl::Abbreviations out;
+    QStringList labels;
+    QString expansion;
+    bool inBody = false;
+    const auto flush = [&] {
+        for (const QString& label : labels)
+            if (!out.contains(label))
+                out.insert(label, expansion);
+        labels.clear();
+        expansion.clear();
+        inBody = false;
+    };
+    while (lines.Next()) {
+        const QStringView line = comments.Strip(lines.Line(), lines.Number());
+        if (line.trimmed().isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line[0] == u' ' || line[0] == u'\t') {
+            if (!expansion.isEmpty())
+                expansion.append(u' ');
+            expansion.append(PlainText(line.trimmed()));
+            inBody = true;
+            continue;
+        }
+        if (inBody)
+            flush();
+        labels.append(dsl::ParseHeadword(line).headword);
+    }
+    comments.Finish(path);
+    flush();
+    return out;
+}
+
+} // namespace
+
 // Linear in the input: every line is split, decoded and converted in one pass over it (the
 // converter looks at each character a bounded number of times, see BodyConverter), and a card's
 // body is built once for all its headwords.
-QString ImportDsl(const QString& path, DictionaryBuilder& builder)
+QString ImportDsl(const QString& path, DictionaryBuilder& builder, const QString& abbreviationsPath)
 {
+    std::optional<dsl::Abbreviations> abbreviations;
+    QString abbreviationsFile = abbreviationsPath;
+    if (abbreviationsFile.isEmpty()) {
+        // NAME.dsl (or NAME.dsl.dz) is explained by NAME_abrv.dsl beside it.
+        QString base = path;
+        if (base.endsWith(QStringLiteral(".dz")))
+            base.chop(3);
+        if (base.endsWith(QStringLiteral(".dsl"), Qt::CaseInsensitive))
+            base.chop(4);
+        for (const char* suffix : { "_abrv.dsl", "_abrv.dsl.dz" })
+            if (abbreviationsFile.isEmpty() && QFileInfo(base + QLatin1StringView(suffix)).isFile())
+                abbreviationsFile = base + QLatin1StringView(suffix);
+    }
+    if (!abbreviationsFile.isEmpty())
+        abbreviations = ReadAbbreviations(abbreviationsFile, builder.MaxInflated());
+    const dsl::Abbreviations* labels = abbreviations ? &*abbreviations : nullptr;
+
     InputStream input(path, builder.MaxInflated());
     DslLines lines(input);
     if (lines.Windows1251())
@@ -529,14 +667,13 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder)
                 QStringLiteral("%1: the card of \"%2\" has no body lines")
                     .arg(builder.Where(source, card.headwords.front().second), card.headwords.front().first.display));
         const auto add = [&](const dsl::Headword& h, const QString& body, qint64 at) {
+            const QString shown = dsl::HeadwordToHtml(h);
             for (const QString& spelling : h.variants) {
-                if (h.display == spelling) {
+                if (shown == EscapeHtml(spelling)) {
                     builder.Add(spelling, body, source, at);
                     continue;
                 }
-                QString full = QStringLiteral("<span class=\"zag\"> (");
-                AppendEscapedHtml(full, h.display);
-                full.append(u")</span>");
+                const QString full = QStringLiteral("<span class=\"zag\"> (") + shown + QStringLiteral(")</span>");
                 builder.Add(spelling, full + body, source, at);
             }
         };
@@ -572,16 +709,19 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder)
                 const QStringView head = text.sliced(1).trimmed();
                 card.inSubEntry = !head.isEmpty();
                 if (card.inSubEntry) {
-                    card.subEntries.push_back({ dsl::ParseHeadword(head), lineNumber, QString() });
+                    card.subEntries.push_back(
+                        { dsl::ParseHeadword(dsl::ExpandTilde(head, card.headwords.front().first.headword)), lineNumber,
+                            QString() });
                     card.body.append(u"<div><b>");
-                    AppendEscapedHtml(card.body, card.subEntries.back().headword.display);
+                    card.body.append(dsl::HeadwordToHtml(card.subEntries.back().headword));
                     card.body.append(u"</b></div>");
                     card.hasBody = true;
                 }
                 continue;
             }
             try {
-                const QString html = dsl::BodyLineToHtml(text, card.headwords.front().first.display, card.sections);
+                const QString html
+                    = dsl::BodyLineToHtml(text, card.headwords.front().first.headword, card.sections, labels);
                 card.body.append(html);
                 if (card.inSubEntry)
                     card.subEntries.back().body.append(html);
@@ -599,7 +739,11 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder)
                                  .arg(kMaxHeadwordLine >> 20));
         if (card.hasBody)
             flush();
-        card.headwords.push_back({ dsl::ParseHeadword(line), lineNumber });
+        // ~ in a later headword line stands for the card's first headword ("гаечный ~").
+        card.headwords.push_back({ dsl::ParseHeadword(card.headwords.empty()
+                                           ? line.toString()
+                                           : dsl::ExpandTilde(line, card.headwords.front().first.headword)),
+            lineNumber });
     }
     comments.Finish(path);
     flush();

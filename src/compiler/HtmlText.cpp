@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -66,7 +67,8 @@ QString PlainTextToHtml(QStringView text)
         const QStringView line = lines.Line();
         qsizetype indent = 0;
         for (; indent < line.size() && (line[indent] == u' ' || line[indent] == u'\t'); ++indent)
-            out.append(line[indent] == u' ' ? QStringView(u"&nbsp;") : QStringView(u"&nbsp;&nbsp;&nbsp;&nbsp;"));
+            // U+00A0 itself rather than &nbsp;: one unit for six, in memory and in the article file.
+            out.append(line[indent] == u' ' ? QStringView(u"\u00A0") : QStringView(u"\u00A0\u00A0\u00A0\u00A0"));
         AppendEscapedHtml(out, line.sliced(indent));
     }
     if (text.endsWith(u'\n'))
@@ -267,7 +269,18 @@ QString LookupLink(QStringView word)
 {
     const QStringView text = word.trimmed();
     QString out = QStringLiteral("<a class=\"ref\" href=\"brev-lookup:");
-    out.append(QString::fromLatin1(QUrl::toPercentEncoding(text.toString())));
+    // Letters beyond ASCII stay as they are (the web view encodes them when it reads the link):
+    // percent-encoded, a Cyrillic word takes nine times the room in the article file. What would
+    // end the attribute or change the address's meaning is encoded.
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80
+            || (u < 0x80 && (std::isalnum(int(u)) || QByteArrayView("-._~!$'()*+,;=:@/").contains(char(u))))) {
+            out.append(c);
+        } else {
+            out.append(QStringLiteral("%%1").arg(uint(u), 2, 16, QChar(u'0')).toUpper());
+        }
+    }
     out.append(u"\">");
     AppendEscapedHtml(out, text);
     out.append(u"</a>");
@@ -338,12 +351,17 @@ SpelledArticle ArticleFromPlainText(QStringView headword, QStringView definition
             return { start.toString(), RestOfLineToHtml(text.sliced(head.size())), true };
         }
     }
-    if (foldedKey && !head.isEmpty()) {
+    // Only a key that is itself folded can have lost its spelling: one with capitals, hyphens or
+    // runs of blanks is the spelling (gcide's "Aard-vark").
+    if (foldedKey && !head.isEmpty() && FoldDictdKey(head) == head) {
         const qsizetype nl = text.indexOf(u'\n');
         const QStringView firstLine = nl < 0 ? text : text.first(nl);
         const qsizetype length = FoldedPrefix(firstLine, FoldDictdKey(head));
         const QStringView spelled = text.first(length);
-        if (length > 0 && !spelled.contains(u'<') && !spelled.contains(QChar(0x2030)))
+        // The spelling begins where the key does: a line that opens with a sign the folding drops
+        // ("○, 〇" for 〇) is not the key's spelling.
+        if (length > 0 && text.front().isLetterOrNumber() && !spelled.contains(u'<')
+            && !spelled.contains(QChar(0x2030)))
             return { spelled.toString(), RestOfLineToHtml(text.sliced(length)), true };
     }
     return { head.toString(), QStringLiteral("<br>") + PlainTextToHtml(text), false };

@@ -11,7 +11,7 @@ void AppendEscapedHtml(QString& out, QStringView text, bool attribute = false);
 QString EscapeHtml(QStringView text);
 
 // Plain text as HTML: escaped, line breaks as <br>, the blanks that indent a line as no-break
-// spaces (a tab as four), so that numbered senses keep their layout.
+// spaces, U+00A0 (a tab as four), so that numbered senses keep their layout.
 QString PlainTextToHtml(QStringView text);
 
 // Pango markup (StarDict's type g) as HTML: line breaks as <br>; <b>, <i>, <u>, <s>, <sub>,
@@ -32,8 +32,8 @@ int MarkupDepth(QByteArrayView utf8);
 bool SafeColour(QStringView colour);
 
 // A link that looks the word up in the viewer, as a double-click on it does:
-// <a class="ref" href="brev-lookup:WORD">WORD</a>, the word trimmed, percent-encoded in the
-// address and escaped in the text.
+// <a class="ref" href="brev-lookup:WORD">WORD</a>, the word trimmed; in the address its ASCII
+// punctuation is percent-encoded and other letters stay as they are; in the text it is escaped.
 QString LookupLink(QStringView word);
 
 // A key folded as dictd folds its index keys when the database is not built with all characters:
@@ -44,8 +44,8 @@ QString FoldDictdKey(QStringView text);
 // the definition begins with the headword (a line such as "book /buk/"), that spelling opens the
 // article and the rest follows; otherwise the headword opens it and the definition follows on the
 // next line. With `foldedKey` the headword is a dictd key that may have lost its case and
-// punctuation ("adams apple"): the start of the definition's first line whose dictd folding is
-// the key ("Adam's apple") is then the spelling.
+// punctuation ("adams apple"): when the key is in folded form, the start of the definition's
+// first line whose dictd folding is the key ("Adam's apple") is then the spelling.
 struct SpelledArticle {
     QString headword;
     QString body;

@@ -153,6 +153,38 @@ bool DecodeInto(QByteArrayView bytes, QString& out)
     return true;
 }
 
+QString DecodeLenient(QByteArrayView bytes, Recoded* how)
+{
+    // 0x80..0x9F in Windows-1252; 0 where the code page defines nothing.
+    static constexpr char16_t kHigh[32] = { 0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+        0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
+        0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178 };
+    *how = Recoded::None;
+    QString text;
+    if (DecodeInto(bytes, text))
+        return text;
+    *how = Recoded::Windows1252;
+    text.resize(0);
+    text.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* end = p + bytes.size();
+    while (p < end) {
+        const int c = Next(p, end);
+        if (c >= 0) {
+            text.append(QChar::fromUcs4(char32_t(c)));
+            continue;
+        }
+        const uchar b = *p++;
+        char16_t unit = b >= 0xA0 ? char16_t(b) : kHigh[b - 0x80];
+        if (unit == 0) {
+            unit = u'\uFFFD';
+            *how = Recoded::Replaced;
+        }
+        text.append(QChar(unit));
+    }
+    return text;
+}
+
 Measure Scan(const uchar* p, const uchar* end, bool escapes)
 {
     Measure scan;

@@ -28,6 +28,12 @@ QString Decode(QByteArrayView bytes, const QString& where);
 // Likewise into `out`, reusing its storage; false (out unspecified) when the bytes are not valid.
 bool DecodeInto(QByteArrayView bytes, QString& out);
 
+// The text of bytes that should be UTF-8 but may hold stray bytes of another encoding: valid
+// sequences decode as UTF-8, and each byte of an invalid one as Windows-1252, or as U+FFFD where
+// Windows-1252 leaves the byte undefined. How the bad bytes were read, for a warning.
+enum class Recoded { None, Windows1252, Replaced };
+QString DecodeLenient(QByteArrayView bytes, Recoded* how);
+
 struct Measure {
     qint64 units = 0; // UTF-16 code units the text decodes to
     bool valid = true;

@@ -135,4 +135,28 @@ QString OnRussianLayout(QStringView text)
     return out;
 }
 
+QStringList TypographicVariants(QStringView text)
+{
+    const auto isApostrophe = [](QChar c) { return c == u'\'' || c == u'\u2019' || c == u'\u2018' || c == u'\u02BC'; };
+    const auto isHyphen
+        = [](QChar c) { return c == u'-' || c == u'\u2010' || c == u'\u2011' || c == u'\u2013' || c == u'\u2014'; };
+    const auto spelled = [&](QChar apostrophe, QChar hyphen) {
+        QString out = text.toString();
+        for (QChar& c : out) {
+            if (!apostrophe.isNull() && isApostrophe(c))
+                c = apostrophe;
+            else if (!hyphen.isNull() && isHyphen(c))
+                c = hyphen;
+        }
+        return out;
+    };
+    QStringList variants;
+    for (const QString& v : { spelled(u'\'', u'-'), spelled(u'\u2019', u'\u2010'), spelled(u'\u2019', QChar()),
+             spelled(QChar(), u'\u2010') }) {
+        if (v != text && !variants.contains(v))
+            variants.append(v);
+    }
+    return variants;
+}
+
 } // namespace brev

@@ -37,6 +37,9 @@ struct WordForms::Search {
         const QString bare = WithoutStressMarks(text);
         if (const std::optional<qint32> found = Try(bare))
             return Match { *found, bare, marks };
+        for (const QString& spelling : TypographicVariants(bare))
+            if (const std::optional<qint32> found = Try(spelling))
+                return Match { *found, spelling, marks };
         // The Russian dictionary holds no word without a Cyrillic letter: no need to load it.
         if (!HasCyrillicLetter(bare))
             return std::nullopt;

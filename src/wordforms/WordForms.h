@@ -25,7 +25,8 @@ enum class FormStep {
 // Finds the entry a reader meant when the text as it stands finds none. Each candidate goes
 // through the unchanged FindHeadword, in this order, until one finds an entry:
 //
-// 1. the text without its stress marks (WithoutStressMarks);
+// 1. the text without its stress marks (WithoutStressMarks), then that with its apostrophes and
+//    hyphens spelled the other way (TypographicVariants);
 // 2. its dictionary forms from Hunspell (Stemmer), preferring one whose found entry's headword is
 //    the whole form over one whose headword only begins with it;
 // 3. when the text has no Cyrillic letter, the same keys on the Russian layout (OnRussianLayout),

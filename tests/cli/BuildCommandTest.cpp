@@ -77,6 +77,21 @@ TEST(BuildCommand, BadUsageShowsTheUsage)
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("usage: brevdict build --from")));
 }
 
+// --abbrev FILE explains a DSL dictionary's [p] labels; a relative FILE is taken in -C's directory.
+TEST(BuildCommand, AbbrevExplainsDslLabels)
+{
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath(QStringLiteral("in.dsl")), "\xEF\xBB\xBFдом\n\t[p]м.[/p] здание\n");
+    WriteBytes(dir.filePath(QStringLiteral("labels.dsl")), "\xEF\xBB\xBFм.\n\tмужской род\n");
+    const Result built = RunInProcess({ QStringLiteral("-C"), dir.path(), QStringLiteral("build"),
+        QStringLiteral("--from"), QStringLiteral("dsl"), QStringLiteral("in.dsl"), QStringLiteral("-o"),
+        QStringLiteral("out"), QStringLiteral("--abbrev"), QStringLiteral("labels.dsl") });
+    ASSERT_EQ(built.exit, cli::ExitOk) << built.err.toStdString();
+    const QByteArray articles = ReadBytes(dir.filePath(QStringLiteral("out/brev/brev.uvs")));
+    EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t*>(articles.constData()), articles.size() / 2)
+                    .contains(QStringLiteral("title=\"мужской род\">м.</font>")));
+}
+
 // -C DIR: relative inputs and output are taken in DIR, and the process stays where it was.
 TEST(BuildCommand, TakesRelativePathsInTheDirectoryOfDashC)
 {

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Dsl, DslBody,
             "<span id=\"more1\" class=\"zag\" style=\"display:none\"> подробно</span> b" },
         BodyCase { "SubSup", "H[sub]2[/sub]O x[sup]2[/sup]", "H<sub>2</sub>O x<sup>2</sup>" },
         BodyCase { "Ref", "см. [ref]дело[/ref] и <<a & b>> [ref dict=\"x\"]\\[1\\][/ref]",
-            "см. <a class=\"ref\" href=\"brev-lookup:%D0%B4%D0%B5%D0%BB%D0%BE\">дело</a> и "
+            "см. <a class=\"ref\" href=\"brev-lookup:дело\">дело</a> и "
             "<a class=\"ref\" href=\"brev-lookup:a%20%26%20b\">a &amp; b</a> "
             "<a class=\"ref\" href=\"brev-lookup:%5B1%5D\">[1]</a>" },
         BodyCase { "Url", "[url]https://example.org/a?b&c[/url]",
@@ -142,13 +142,81 @@ TEST(Dsl, Windows1251SubEntriesAndOptionalParts)
             + QStringLiteral("<div style=\"margin-left:1em\">здание</div><div><b>дом отдыха</b></div>"
                              "<div style=\"margin-left:2em\">санаторий</div>"
                              "<div style=\"margin-left:1em\">см. <a class=\"ref\" "
-                             "href=\"brev-lookup:%D0%BA%D1%80%D0%BE%D0%B2\">кров</a>"
+                             "href=\"brev-lookup:кров\">кров</a>"
                              "</div>"));
     EXPECT_EQ(article(u"дом о"), QStringLiteral("дом отдыха<div style=\"margin-left:2em\">санаторий</div>"));
     // The summary says how the file was read.
     BuildOptions options;
     EXPECT_EQ(builder.Write(built.Path(QStringLiteral("again")), options).notes,
         QStringList { path + QStringLiteral(" is not UTF-8: read as Windows-1251") });
+}
+
+// DSL as Russian explanatory dictionaries write it: comments over several lines, stress marks and
+// other tags inside headwords, ~ in later headword lines and @ sub-entries, abbreviations explained
+// by NAME_abrv.dsl.
+TEST(Dsl, RussianExplanatoryCards)
+{
+    test::BuiltDictionary built;
+    const QString path = built.Path(QStringLiteral("толковый.dsl"));
+    test::WriteBytes(path,
+        QStringLiteral("\uFEFF#NAME \"Толковый\"\n"
+                       "зам{[']}о{[/']}к\n"
+                       "\t[m1][p]м.[/p] Устройство {{многострочный\n"
+                       "\tконец}}[/m]\n"
+                       "\t[m1][ex]открыть ~[/ex] [p]неизв.[/p][/m]\n"
+                       "\t@ висячий ~\n"
+                       "\t[m2]на дужке[/m]\n"
+                       "ключ\n"
+                       "гаечный ~\n"
+                       "\t[m1]инструмент, [ref]замок[/ref][/m]\n"
+                       "CO{[sub]}2{[/sub]}\n"
+                       "\t[m1]газ[/m]\n")
+            .toUtf8());
+    test::WriteBytes(built.Path(QStringLiteral("толковый_abrv.dsl")),
+        QStringLiteral("\uFEFF#NAME \"Сокращения\"\nм.\n\tмужской род\nнесов.\nнсв\n\t[i]несовершенный[/i] вид\n")
+            .toUtf8());
+    DictionaryBuilder builder;
+    ImportDsl(path, builder);
+    built.Build(builder);
+    Dictionary& d = *built.dictionary;
+    EXPECT_EQ(built.CheckProblems(), QString());
+    std::vector<QString> headwords;
+    for (qint32 i = 0; i < d.Count(); ++i)
+        headwords.push_back(d.Headword(i).toString());
+    EXPECT_EQ(headwords,
+        (std::vector<QString> { QStringLiteral("ВИСЯЧИЙ ЗАМОК"), QStringLiteral("ГАЕЧНЫЙ КЛЮЧ"),
+            QStringLiteral("ЗАМОК"), QStringLiteral("КЛЮЧ"), QStringLiteral("CO2") }));
+    const auto article = [&](QStringView word) {
+        const std::optional<qint32> at = d.FindHeadword(word);
+        return at && d.Headword(*at).size() == word.size() ? d.ReadArticle(*at) : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(article(u"ЗАМОК"),
+        QStringLiteral("замок<span class=\"zag\"> (замо\u0301к)</span>"
+                       "<div style=\"margin-left:1em\"><i><font color=\"green\" title=\"мужской род\">м.</font></i> "
+                       "Устройство </div>"
+                       "<div style=\"margin-left:1em\"><font color=\"#555555\">открыть замок</font> "
+                       "<i><font color=\"green\">неизв.</font></i></div>"
+                       "<div><b>висячий замок</b></div><div style=\"margin-left:2em\">на дужке</div>"));
+    EXPECT_EQ(article(u"ВИСЯЧИЙ ЗАМОК"), QStringLiteral("висячий замок<div style=\"margin-left:2em\">на дужке</div>"));
+    const QString key = QStringLiteral("<div style=\"margin-left:1em\">инструмент, "
+                                       "<a class=\"ref\" href=\"brev-lookup:замок\">замок</a></div>");
+    EXPECT_EQ(article(u"ГАЕЧНЫЙ КЛЮЧ"), QStringLiteral("гаечный ключ") + key);
+    EXPECT_EQ(article(u"КЛЮЧ"), QStringLiteral("ключ") + key);
+    EXPECT_EQ(article(u"CO2"),
+        QStringLiteral("CO2<span class=\"zag\"> (CO<sub>2</sub>)</span><div style=\"margin-left:1em\">газ</div>"));
+
+    // --abbrev names the file where it is not beside the dictionary; labels of several headwords.
+    const QString elsewhere = built.Path(QStringLiteral("labels.dsl"));
+    QFile::rename(built.Path(QStringLiteral("толковый_abrv.dsl")), elsewhere);
+    test::WriteBytes(path, QStringLiteral("\uFEFFвид\n\t[p]нсв[/p] [p]несов.[/p] [p]\\[sic\\][/p]\n").toUtf8());
+    DictionaryBuilder again;
+    ImportDsl(path, again, elsewhere);
+    test::BuiltDictionary rebuilt;
+    rebuilt.Build(again);
+    const QString tooltip = QStringLiteral("<i><font color=\"green\" title=\"несовершенный вид\">");
+    EXPECT_EQ(rebuilt.dictionary->ReadArticle(0),
+        QStringLiteral("вид<div>") + tooltip + QStringLiteral("нсв</font></i> ") + tooltip
+            + QStringLiteral("несов.</font></i> <i><font color=\"green\">[sic]</font></i></div>"));
 }
 
 QByteArray Utf16LeWithMark(const QString& text)

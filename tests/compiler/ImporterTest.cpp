@@ -441,9 +441,9 @@ TEST(StarDict, PlainArticlesShowTheirHeadwordOnceAndKeepTheirLayout)
     ImportStarDict(typed, builder);
     built.Build(builder);
     Dictionary& d = *built.dictionary;
-    EXPECT_EQ(ArticleOf(d, u"book"), QStringLiteral("Book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;а) том"));
+    EXPECT_EQ(ArticleOf(d, u"book"), QStringLiteral("Book<br>\u00A0\u00A01) книга<br>\u00A0\u00A0\u00A0\u00A0а) том"));
     EXPECT_EQ(ArticleOf(d, u"books"),
-        QStringLiteral("books<br>Book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;а) том"));
+        QStringLiteral("books<br>Book<br>\u00A0\u00A01) книга<br>\u00A0\u00A0\u00A0\u00A0а) том"));
     EXPECT_EQ(ArticleOf(d, u"cat"), QStringLiteral("cat<br><span style=\"color:red\">кот</span><br>мяу"));
     EXPECT_EQ(built.CheckProblems(), QString());
 }
@@ -504,6 +504,26 @@ TEST(StarDict, DamagedFilesAreNamed)
     EXPECT_EQ(run(), ifo + QStringLiteral(":1: not a StarDict .ifo file"));
 }
 
+// An input that would pass the article file's ceiling is refused at the entry that passes it,
+// named by its line in the input, before the rest is read.
+TEST(Tsv, OffsetsPastTheLimitAreRefusedAtTheirInputLine)
+{
+    BuiltDictionary built;
+    const QString path = built.Path(QStringLiteral("big.tsv"));
+    QByteArray tsv;
+    for (int i = 0; i < 100; ++i)
+        tsv += "яблоко" + QByteArray::number(100 - i) + '\t' + QByteArray(100, 'x') + '\n';
+    test::WriteBytes(path, tsv);
+    BuildOptions options;
+    options.maxEndOffset = 1000; // each entry takes about 2 * (9 + 1 + 100) + 2 bytes: the fifth passes it
+    DictionaryBuilder builder;
+    builder.SetOptions(options);
+    EXPECT_EQ(BuildErrorOf([&] { ImportTsv(path, builder); }),
+        path
+            + QStringLiteral(
+                ":5: the article file would pass 1000 bytes, the most that 32-bit end offsets can address"));
+}
+
 // dictd
 
 QByteArray DictdNumber(qint64 value)
@@ -525,7 +545,9 @@ TEST(Dictd, NumbersAreBase64)
     EXPECT_EQ(DecodeDictdNumber(u"G30"), 6 * 4096 + 55 * 64 + 52);
     EXPECT_EQ(DecodeDictdNumber(u""), -1);
     EXPECT_EQ(DecodeDictdNumber(u"A=B"), -1);
-    EXPECT_EQ(DecodeDictdNumber(u"///////////"), -1);
+    EXPECT_EQ(DecodeDictdNumber(u"H//////////"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(DecodeDictdNumber(u"I//////////"), -2); // a number, but past 63 bits
+    EXPECT_EQ(DecodeDictdNumber(u"////////////"), -2);
 }
 
 // Writes NAME.index and NAME.dict(.dz) from (headword, definition) pairs.
@@ -585,9 +607,11 @@ TEST(Dictd, FoldedKeysTakeTheSpellingOfTheFirstLine)
         { u"côte dazur", u"Côte d’Azur\nRiviera", u"CÔTE D’AZUR", u"Côte d’Azur<br>Riviera" },
         // A first line that does not fold to the key leaves the key as it is.
         { u"zebra", u"a striped horse", u"ZEBRA", u"zebra<br>a striped horse" },
+        // ...and so does one that opens with a sign the folding drops.
+        { u"〇", u"○, 〇\nноль", u"〇", u"〇<br>○, 〇<br>ноль" },
         // Indentation of numbered senses is kept.
         { u"book", u"book\n  1) книга\n\ta) x", u"BOOK",
-            u"book<br>&nbsp;&nbsp;1) книга<br>&nbsp;&nbsp;&nbsp;&nbsp;a) x" },
+            u"book<br>\u00A0\u00A01) книга<br>\u00A0\u00A0\u00A0\u00A0a) x" },
     };
     for (const bool allchars : { false, true }) {
         BuiltDictionary built;
@@ -638,8 +662,127 @@ TEST(Dictd, DamagedIndexAndDataAreNamed)
     EXPECT_EQ(run(), index + QStringLiteral(":1: not HEADWORD, OFFSET and LENGTH separated by tabs"));
     test::WriteBytes(index, "a\tA\t-1\n");
     EXPECT_EQ(run(), index + QStringLiteral(":1: offset or length is not a dictd number"));
+    test::WriteBytes(index, "a\tH//////////\tB\n");
+    EXPECT_EQ(run(),
+        index + QStringLiteral(":1: the definition of \"a\" lies past the end of ") + base
+            + QStringLiteral(".dict.dz"));
+    test::WriteBytes(index, "a\tA\tI//////////\n");
+    EXPECT_EQ(run(), index + QStringLiteral(":1: the length I////////// of \"a\" is too large a number"));
     QFile::remove(base + QStringLiteral(".dict.dz"));
     EXPECT_TRUE(run().startsWith(index + QStringLiteral(": no probe.dict or probe.dict.dz")));
+}
+
+// A definition with stray bytes of another encoding is kept with a warning naming its line; the
+// bytes read as Windows-1252 where it defines them, as U+FFFD where it does not. --strict refuses.
+TEST(Dictd, StrayBytesAreRecodedWithAWarning)
+{
+    struct Case {
+        const char* name;
+        QByteArray definition;
+        const char16_t* article;
+        const char* how;
+    };
+    const Case cases[] = {
+        { "cp1252 quote",
+            "Black \x93"
+            "Friday\x94 день",
+            u"Black Friday<br>Black “Friday” день", "read as Windows-1252" },
+        { "cp1252 beside valid UTF-8", "caf\xE9 и кофе", u"Black Friday<br>café и кофе", "read as Windows-1252" },
+        { "undefined in cp1252",
+            "a\x81"
+            "b",
+            u"Black Friday<br>a\uFFFDb", "replaced with U+FFFD" },
+        { "cut sequence", "a\xD0", u"Black Friday<br>aÐ", "read as Windows-1252" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuiltDictionary built;
+        // Two keys share the faulty definition: one warning.
+        const QString index = built.Path(QStringLiteral("probe.index"));
+        test::WriteBytes(built.Path(QStringLiteral("probe.dict")), "fine" + c.definition);
+        const QByteArray at = DictdNumber(4) + '\t' + DictdNumber(c.definition.size()) + '\n';
+        test::WriteBytes(index, "ok\tA\tE\nBlack Friday\t" + at + "BF\t" + at);
+        QStringList warnings;
+        BuildOptions options;
+        options.note = [&](const QString& note) { warnings.append(note); };
+        DictionaryBuilder builder;
+        builder.SetOptions(options);
+        ImportDictd(index, builder);
+        built.Build(builder);
+        EXPECT_EQ(warnings,
+            QStringList(index
+                + QStringLiteral(":2: the definition of \"Black Friday\" is not valid UTF-8; its stray bytes ")
+                + QString::fromLatin1(c.how)));
+        EXPECT_EQ(ArticleOf(*built.dictionary, u"black friday"), QString::fromUtf16(c.article));
+        EXPECT_EQ(ArticleOf(*built.dictionary, u"bf"),
+            QString::fromUtf16(c.article).replace(QStringLiteral("Black Friday<br>"), QStringLiteral("BF<br>")));
+        EXPECT_EQ(built.dictionary->Count(), 3);
+        EXPECT_EQ(built.CheckProblems(), QString());
+
+        options.strict = true;
+        DictionaryBuilder strict;
+        strict.SetOptions(options);
+        EXPECT_EQ(BuildErrorOf([&] { ImportDictd(index, strict); }), warnings.value(0));
+    }
+    BuiltDictionary built;
+    const QString index = WriteDictd(built.dir.path(), { { "a", "\x93x" }, { "b", "\x94y" }, { "c", "z" } }, false);
+    DictionaryBuilder builder;
+    ImportDictd(index, builder);
+    const BuildSummary summary = builder.Write(built.dir.path());
+    EXPECT_EQ(summary.notes,
+        QStringList(built.Path(QStringLiteral("probe.dict"))
+            + QStringLiteral(": 2 definitions not valid UTF-8, read with their stray bytes recoded")));
+}
+
+// Keys that keep capitals, hyphens or runs of blanks are the spelling, even in a dictionary without
+// the allchars marker; only a folded key takes the spelling of the first line. The dictionary's own
+// entries stay hidden.
+TEST(Dictd, OnlyFoldedKeysTakeTheFirstLinesSpelling)
+{
+    BuiltDictionary built;
+    const QString index = WriteDictd(built.dir.path(),
+        { { "00-database-url", "x" }, { "00-gcide-info", "x" }, { "00-web1913-info", "x" },
+            { "00databasealphabet", "x" }, { "audio-visual", "Audiovisual \\Au`di*o*vis\"u*al\\ a.\n  seen and heard" },
+            { "As   as", "As \\As\\, adv.\n  so" }, { "Aard-vark", "Aardvark \\Aard\"vark`\\, n." },
+            { "adams apple", "Adam's apple\nкадык" }, { "007", "a spy" } },
+        false);
+    DictionaryBuilder builder;
+    ImportDictd(index, builder);
+    built.Build(builder);
+    Dictionary& d = *built.dictionary;
+    std::vector<QString> headwords;
+    for (qint32 i = 0; i < d.Count(); ++i)
+        headwords.push_back(d.Headword(i).toString());
+    EXPECT_EQ(headwords,
+        (std::vector<QString> { QStringLiteral("AARD-VARK"), QStringLiteral("ADAM'S APPLE"), QStringLiteral("AS   AS"),
+            QStringLiteral("AUDIO-VISUAL"), QStringLiteral("007") }));
+    EXPECT_EQ(ArticleOf(d, u"audio-visual"),
+        QStringLiteral("audio-visual<br>Audiovisual \\Au`di*o*vis\"u*al\\ a.<br>\u00A0\u00A0seen and heard"));
+}
+
+// Definitions are read in the order they lie in the data, yet entries of one headword keep the
+// index's order, and a definition several keys share is held once.
+TEST(Dictd, DataOrderKeepsHomonymsInIndexOrder)
+{
+    for (const bool compressed : { false, true }) {
+        BuiltDictionary built;
+        const QString base = built.dir.path() + QStringLiteral("/probe");
+        const QByteArray dict = "firstsecondthird";
+        test::WriteBytes(base + (compressed ? QStringLiteral(".dict.dz") : QStringLiteral(".dict")),
+            compressed ? test::Dictzip(dict, 4) : dict);
+        // "bank" three times, the index's order against the data's: third, first, second.
+        test::WriteBytes(base + QStringLiteral(".index"), "bank\tL\tF\nbank\tA\tF\nbank\tF\tG\nshore\tF\tG\n");
+        DictionaryBuilder builder;
+        ImportDictd(base, builder);
+        built.Build(builder);
+        Dictionary& d = *built.dictionary;
+        ASSERT_EQ(d.Count(), 4);
+        EXPECT_EQ(d.ReadArticle(0), QStringLiteral("bank<br>third"));
+        EXPECT_EQ(d.ReadArticle(1), QStringLiteral("bank<br>first"));
+        EXPECT_EQ(d.ReadArticle(2), QStringLiteral("bank<br>second"));
+        EXPECT_EQ(d.ReadArticle(3), QStringLiteral("shore<br>second"));
+        EXPECT_EQ(built.CheckProblems(), QString());
+    }
 }
 
 // A dictionary Debian ships, when one is installed.

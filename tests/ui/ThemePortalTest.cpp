@@ -94,7 +94,8 @@ protected:
 
     bool StylePresent()
     {
-        return uitest::RunJavaScript(uitest::PageOf(Emb), QStringLiteral("!!document.getElementById('brev-user-style')"))
+        return uitest::RunJavaScript(
+            uitest::PageOf(Emb), QStringLiteral("!!document.getElementById('brev-user-style')"))
             .toBool();
     }
 

@@ -53,6 +53,36 @@ protected:
     TempDictionary files { Entries(), GetParam() };
 };
 
+// Typographic apostrophes and hyphens in headwords are found by the ASCII ones, and the reverse.
+TEST(WordFormsTypography, ApostrophesAndHyphensEitherWay)
+{
+    std::vector<Entry> entries;
+    for (const char16_t* headword : { u"AUJOURD\u2019HUI", u"BOOK\u2010KEEPER", u"E-MAIL", u"ROCK'N'ROLL" })
+        entries.push_back({ QString::fromUtf16(headword), QString::fromUtf16(headword) + QStringLiteral(" x") });
+    const TempDictionary files(entries, false);
+    const auto d = test::OpenDictionary(files.Root(), false);
+    WordForms forms(QStringLiteral("/nonexistent"));
+    const FindCase cases[] = {
+        { u"aujourd'hui", u"AUJOURD\u2019HUI", u"aujourd\u2019hui" },
+        { u"aujourd\u02BChui", u"AUJOURD\u2019HUI", u"aujourd\u2019hui" },
+        { u"book-keeper", u"BOOK\u2010KEEPER", u"book\u2010keeper" },
+        { u"e\u2010mail", u"E-MAIL", u"e-mail" },
+        { u"rock\u2019n\u2019roll", u"ROCK'N'ROLL", u"rock'n'roll" },
+        { u"aujourd hui", u"", u"" },
+    };
+    for (const FindCase& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        const std::optional<WordForms::Match> match = forms.Find(*d, text);
+        if (QStringView(c.headword).isEmpty()) {
+            EXPECT_FALSE(match) << text.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(match) << text.toStdString();
+        EXPECT_EQ(d->Headword(match->index), QStringView(c.headword)) << text.toStdString();
+        EXPECT_EQ(match->form, QString::fromUtf16(c.form)) << text.toStdString();
+    }
+}
+
 TEST_P(WordFormsFind, FindsTheEntryAReaderMeant)
 {
     WordForms forms;
