@@ -1,9 +1,8 @@
 // The least a viewer of one page must do: a bare QWebEngineView in a window showing a page
 // (argument 1, a file of HTML); a key press shows a second page (argument 2). The benchmark's
 // yardstick for start-up, memory and typing. With --blank-first it shows an empty page first and
-// the page once that has loaded. With --document-before-show it keeps its window hidden until an
-// empty page has loaded, then asks for the page and shows the window: the order the viewer's
-// start-up is bound to, which has a document before its window is first drawn.
+// the page once that has loaded. Without it, it shows its window while its page loads: the order
+// the viewer's start-up takes.
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -51,18 +50,6 @@ int main(int argc, char** argv)
     app.installEventFilter(&filter);
     view.resize(800, 600);
     const QString page = ReadPage(argv[1]);
-    if (argc > 3 && qstrcmp(argv[3], "--document-before-show") == 0) {
-        QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&view, page, done = false]() mutable {
-            if (!std::exchange(done, true)) {
-                view.setHtml(page);
-                view.show();
-            }
-        });
-        view.setHtml(QString());
-        // A hidden page's renderer runs at background priority; the viewer lifts that too.
-        view.page()->setVisible(true);
-        return app.exec();
-    }
     if (argc > 3 && qstrcmp(argv[3], "--blank-first") == 0) {
         QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&view, page, done = false]() mutable {
             if (!std::exchange(done, true))

@@ -17,6 +17,8 @@ import time
 import xprobe
 
 SOFTWARE = {"QT_QUICK_BACKEND": "software", "QT_XCB_GL_INTEGRATION": "none"}
+# The I key: ш in the Russian group, wide enough to tell from the box's caret.
+ACCEPT_KEY = 31
 LOOKUP_WORDS = ["house", "dictionary", "run", "zebra", "apple", "table", "water"]
 
 
@@ -64,6 +66,51 @@ class Bench:
         u = median(usage_cpu)
         self.notes.append(f"floor of a lookup: `brevdict` printing its usage takes {u * 1e3:.1f} ms CPU, "
                           f"{u / s:.2f}x sdcv's whole lookup")
+
+    def batch_words(self):
+        """10,000 words from mueller7: 6 in 10 headwords, 2 inflected (-s, -ed), 2 misspelt (two letters
+        swapped), lower-cased as a reader types them; the same words every run."""
+        heads = subprocess.run([self.brevdict, "-C", os.path.join(self.data, "mueller7"), "list"],
+                               capture_output=True, text=True, check=True).stdout
+        simple = [line.split("\t", 1)[1].lower() for line in heads.splitlines()]
+        simple = [w for w in simple if w.isascii() and w.isalpha() and len(w) > 2]
+        r = random.Random(24)
+        words = []
+        for i in range(10000):
+            w = r.choice(simple)
+            k = i % 10
+            if k < 6:
+                words.append(w)
+            elif k < 8:
+                words.append(w + ("s" if k == 6 else "ed"))
+            else:
+                j = r.randrange(len(w) - 1)
+                words.append(w[:j] + w[j + 1] + w[j] + w[j + 2:])
+        return words
+
+    def batch_row(self):
+        env = dict(os.environ, HOME=self.home)
+        words = self.batch_words()
+        stardict = os.path.join(self.data, "mueller7-stardict")
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write("\n".join(words) + "\n")
+            listing = f.name
+        brev_cpu, sdcv_cpu, exact_cpu = [], [], []
+        for _ in range(max(1, self.a.rounds // 3)):
+            with open(listing, "rb") as stdin:
+                proc = subprocess.Popen([self.brevdict, "-C", os.path.join(self.data, "mueller7"), "lookup"],
+                                        env=env, stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                _, _, usage = os.wait4(proc.pid, 0)
+                brev_cpu.append(usage.ru_utime + usage.ru_stime)
+            # sdcv -n reads no standard input: the same words go as its arguments, one process.
+            sdcv_cpu.append(cpu_seconds(["sdcv", "-n", "--data-dir", stardict] + words, env=env))
+            exact_cpu.append(cpu_seconds(["sdcv", "-n", "-e", "--data-dir", stardict] + words, env=env))
+        os.unlink(listing)
+        b, s, e = median(brev_cpu), median(sdcv_cpu), median(exact_cpu)
+        self.add("10,000 words (hits, forms, misses) through one `brevdict lookup` on stdin vs `sdcv -n` (CPU)",
+                 b / s, 0.5, f"{b:.2f} s CPU vs {s:.2f}")
+        self.notes.append(f"batch: `sdcv -n -e` (exact only: no fuzzy match on a miss, where brevdict suggests) "
+                          f"takes {e:.2f} s CPU; brevdict is {b / e:.2f}x that")
 
     def store_rows(self):
         out = subprocess.run(
@@ -203,14 +250,19 @@ class Bench:
             w.get_geometry())
         # The search box, where the typing goes: left of the "?" button at the top left.
         search_box = lambda w: (lambda g: (int(g.width * 0.1), 27))(w.get_geometry())
+        # The search box's text, inside its frame and left of its arrow.
+        search_text = lambda w: (12, 19, 150, 17)
         bare_pane = lambda w: (lambda g: (0, 0, g.width, min(g.height, 400)))(w.get_geometry())
 
-        def run(argv, env, cwd, paint=None, memory=False, typed=None, focus=None):
+        def run(argv, env, cwd, paint=None, memory=False, typed=None, focus=None, accept=None):
             proc, t0 = probe.start(argv, env, cwd)
             result = {}
             try:
                 mapped, window = probe.wait_mapped()
                 result["mapped"] = mapped - t0
+                if accept:
+                    # A letter typed the moment the window is mapped, until it shows in the box.
+                    result["accepted"] = probe.wait_typed_letter(window, accept, ACCEPT_KEY) - t0
                 if paint:
                     result["painted"] = probe.wait_painted(window, paint) - t0
                 if memory:
@@ -256,8 +308,7 @@ class Bench:
                                                  paint=bare_pane))
                 keep((mode, "bare blank first"), run([self.bare, pages["million"], pages["million"], "--blank-first"],
                                                      env, self.home, paint=bare_pane))
-                keep((mode, "bare document first"), run([self.bare, pages["million"], pages["million"],
-                                                         "--document-before-show"], env, self.home, paint=bare_pane))
+                keep((mode, "brev accepts"), run([self.brev], env, mueller, accept=search_text))
                 keep((mode, "brev typed"), run([self.brev], env, flat, paint=brev_pane, typed=True,
                                                 focus=search_box))
                 keep((mode, "bare typed"), run([self.bare, pages["million"], pages["typed"]], env, self.home,
@@ -272,33 +323,28 @@ class Bench:
                               if qt else f"calibration{suffix}: not measured")
             bm = m((mode, "brev mueller7"), "mapped")
             bp = m((mode, "brev mueller7"), "painted")
-            self.add("main window mapped vs GoldenDict on mueller7" + suffix, ratio(bm, gd_map), 0.8,
+            self.add("main window mapped vs GoldenDict on mueller7" + suffix, ratio(bm, gd_map), 0.6,
                      ms(bm, gd_map))
-            self.add("first article painted vs GoldenDict's window mapped" + suffix, ratio(bp, gd_map), 1.2,
+            self.add("first article painted vs GoldenDict's window mapped" + suffix, ratio(bp, gd_map), 0.85,
                      ms(bp, gd_map))
             bd, gd = m((mode, "brev mueller7"), "distinct"), m("goldendict", "distinct")
             bpss, gpss = m((mode, "brev mueller7"), "pss"), m("goldendict", "pss")
             self.add("memory of the process tree 5 s after start, distinct pages, vs GoldenDict" + suffix,
-                     ratio(bd, gd), 1.0, mib(bd, gd) + (f"; PSS {ratio(bpss, gpss):.2f}x" if bpss and gpss else ""))
+                     ratio(bd, gd), 0.9, mib(bd, gd) + (f"; PSS {ratio(bpss, gpss):.2f}x" if bpss and gpss else ""))
             vd, vpss = m((mode, "bare mueller7"), "distinct"), m((mode, "bare mueller7"), "pss")
             self.add("the same vs a bare QWebEngineView showing the same page" + suffix, ratio(bd, vd), 1.05,
                      mib(bd, vd) + (f"; PSS {ratio(bpss, vpss):.2f}x" if bpss and vpss else ""))
             sp, vp = m((mode, "brev million"), "painted"), m((mode, "bare million"), "painted")
-            self.add("start-up to first article painted, 1M indexed, vs the bare view" + suffix, ratio(sp, vp), 1.15,
+            # The bare view shows its window while its first page loads, the order the viewer takes.
+            self.add("start-up to first article painted, 1M indexed, vs the bare view" + suffix, ratio(sp, vp), 1.0,
                      ms(sp, vp))
             bf = m((mode, "bare blank first"), "painted")
             self.notes.append(f"floor{suffix}: the bare view showing a blank page first paints the page in "
                               f"{ratio(bf, vp):.2f}x its own time and {ratio(bf, gd_map):.2f}x GoldenDict's mapping"
                               if bf and vp and gd_map else f"floor{suffix}: blank page first not measured")
-            # The viewer has a document before its window is first drawn; a bare view kept to that
-            # order bounds both start-up figures from below.
-            dm, dp = m((mode, "bare document first"), "mapped"), m((mode, "bare document first"), "painted")
-            self.notes.append(f"floor{suffix}: the bare view that has a blank document before it shows its window "
-                              f"maps it in {ratio(dm, gd_map):.2f}x GoldenDict's mapping ({dm * 1e3:.0f} ms; brev "
-                              f"{ratio(bm, dm):.2f}x that) and paints the page in {ratio(dp, vp):.2f}x the bare "
-                              f"view's time ({dp * 1e3:.0f} ms; brev's 1M start-up {ratio(sp, dp):.2f}x that)"
-                              if dm and dp and vp and gd_map and bm and sp
-                              else f"floor{suffix}: document before show not measured")
+            ta = m((mode, "brev accepts"), "accepted")
+            self.add("exec to a letter typed at the window's mapping shown in the search box, mueller7, vs GoldenDict's "
+                     "window mapped" + suffix, ratio(ta, gd_map), 0.7, ms(ta, gd_map))
             tp, vt = m((mode, "brev typed"), "typed"), m((mode, "bare typed"), "typed")
             self.add("typed letter -> article painted, 1M unindexed, vs showing that page alone" + suffix,
                      ratio(tp, vt), 1.2, ms(tp, vt))
@@ -436,6 +482,14 @@ class Bench:
         for note in self.notes:
             print(f"\n- {note}", end="")
         print()
+        failing = [(f, v, t, u) for f, v, t, _, u in self.rows if v is None or v > t]
+        if failing:
+            print("\nRows that miss their target:")
+            for figure, measured, target, unit in failing:
+                shown = "not measured" if measured is None else f"{measured:.2f}{unit}"
+                print(f"- {figure}: {shown} (target ≤ {target}{unit})")
+        else:
+            print("\nEvery row meets its target.")
 
 
 def ratio(a, b):
@@ -463,6 +517,7 @@ def main():
         parts = args.only or ["cli", "store", "suggest", "gui", "history", "handover", "builder"]
         if "cli" in parts:
             bench.lookup_row()
+            bench.batch_row()
         if "store" in parts:
             bench.store_rows()
         if "suggest" in parts:

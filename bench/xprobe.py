@@ -3,7 +3,8 @@
 window mapped: the X MapNotify of the program's first top-level window, seen on the root window
   (SubstructureNotify), timed from just before the program is started;
 article painted: the first DAMAGE event on that window after which a read-back of the article
-  pane (XGetImage) shows text, i.e. enough dark pixels; the resolution is one read-back per
+  pane (XGetImage) shows text, i.e. enough dark pixels but not a pane dark all over (a window
+  mapped before it is first drawn); the resolution is one read-back per
   damage event (a few milliseconds), with a read-back every 50 ms as a safety net.
 """
 import os
@@ -86,8 +87,10 @@ class Probe:
                 if ev is not None:
                     self.d.damage_subtract(dmg)
                 now = time.monotonic()
-                dark, data = self.dark_pixels(window, box_of(window))
-                if dark >= min_dark and (differs_from is None or data != differs_from):
+                box = box_of(window)
+                dark, data = self.dark_pixels(window, box)
+                # A window mapped before it is drawn reads back dark all over: that is no text.
+                if min_dark <= dark <= box[2] * box[3] // 2 and (differs_from is None or data != differs_from):
                     return now
         finally:
             self.d.damage_destroy(dmg)
@@ -114,6 +117,30 @@ class Probe:
         xtest.fake_input(self.d, X.KeyRelease, keycode)
         self.d.sync()
         return t0
+
+    def wait_typed_letter(self, window, box_of, keycode, timeout=60, min_dark=20, max_dark=600):
+        """Types one key into the window as soon as it can take the focus, then returns the time at
+        which the box first shows a letter: some dark pixels, more than a caret's and far fewer
+        than a window not yet painted."""
+        window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        xtest.fake_input(self.d, X.KeyPress, keycode)
+        xtest.fake_input(self.d, X.KeyRelease, keycode)
+        dmg = window.damage_create(damage.DamageReportNonEmpty)
+        self.d.sync()
+        try:
+            for ev in self.events(time.monotonic() + timeout):
+                if ev is not None and ev.type != self.d.extension_event.DamageNotify:
+                    continue
+                if ev is not None:
+                    self.d.damage_subtract(dmg)
+                now = time.monotonic()
+                dark, _ = self.dark_pixels(window, box_of(window))
+                if min_dark <= dark <= max_dark:
+                    return now
+        finally:
+            self.d.damage_destroy(dmg)
+            self.d.sync()
+        raise TimeoutError("the typed letter never showed")
 
 
 def process_tree(pid):

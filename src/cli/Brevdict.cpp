@@ -3,6 +3,7 @@
 #include "BuildCommand.h"
 #include "IndexCommand.h"
 #include "InstallDict.h"
+#include "LookupCommand.h"
 #include "PlainText.h"
 #include "SearchCommand.h"
 #include "UnknownCommand.h"
@@ -53,48 +54,12 @@ int List(const QString& root, Streams io)
     return ExitOk;
 }
 
-int Find(const QString& root, const QString& text, Streams io)
-{
-    const std::unique_ptr<Dictionary> opened = Open(root, false);
-    const Dictionary& d = *opened;
-    const std::optional<qint32> found = d.FindHeadword(text);
-    if (!found)
-        return ExitNoMatch;
-    WriteText(io.out, EntryLine(d, *found));
-    return ExitOk;
-}
-
 int Article(const QString& root, qint32 index, bool page, Streams io)
 {
     const std::unique_ptr<Dictionary> opened = Open(root, true);
     Dictionary& d = *opened;
     const QString article = d.ReadArticle(index);
     WriteText(io.out, page ? ComposeArticlePage(article, d.Headword(index)) : article);
-    return ExitOk;
-}
-
-int Lookup(const QString& root, const QString& text, Streams io)
-{
-    const std::unique_ptr<Dictionary> opened = Open(root, true);
-    Dictionary& d = *opened;
-    // As the viewer's double-click: a word form, stress marks or the Latin layout are forgiven
-    // when the text as it stands finds nothing, and stderr says which form found the entry.
-    LookupService lookup;
-    const LookupResult found = lookup.Look(d, text, LookupSource::CommandLine);
-    if (!found.Found())
-        return ExitNoMatch;
-    if (found.form != found.asked)
-        WriteText(io.err, QStringLiteral("lookup: «%1» → «%2»\n").arg(found.asked, found.form));
-    const qint32 index = found.entry;
-    const QString article = d.ReadArticle(index);
-    // The headword bolded as the viewer bolds it, with private-use characters that survive the
-    // conversion, then turned into bold or nothing.
-    const QChar boldOn(0xE000), boldOff(0xE001);
-    QString plain
-        = HtmlToPlainText(BoldHeadword(article, d.Headword(index), QStringView(&boldOn, 1), QStringView(&boldOff, 1)));
-    plain.replace(boldOn, io.outIsTerminal ? QStringLiteral("\x1b[1m") : QString());
-    plain.replace(boldOff, io.outIsTerminal ? QStringLiteral("\x1b[0m") : QString());
-    WriteText(io.out, plain);
     return ExitOk;
 }
 
@@ -130,10 +95,15 @@ QString UsageText()
         "usage: brevdict [-C DIR] COMMAND [ARG]\n"
         "\n"
         "  list            every entry as INDEX<TAB>HEADWORD, in order\n"
-        "  find TEXT       the first entry whose headword begins with TEXT (exit 1: none)\n"
+        "  find [--json] TEXT\n"
+        "                  the first entry whose headword begins with TEXT (exit 1: none)\n"
         "  article INDEX   the article text of an entry, UTF-8, exactly\n"
         "  page INDEX      the composed page of an entry, UTF-8, exactly\n"
-        "  lookup TEXT     find, then print the article as readable text\n"
+        "  lookup [--json] [TEXT]\n"
+        "                  the article of the entry TEXT or one of its word forms finds, as readable\n"
+        "                  text; a miss names the nearest headwords on stderr (exit 1). Without\n"
+        "                  TEXT, each line of standard input in turn (exit 1: some not found)\n"
+        "  --json          (find, lookup, search) one JSON object a line per answer\n"
         "  check           validate the dictionary files (exit 1 on any problem)\n"
         "  unknown [FILE]  each word of the text (standard input without FILE) that lookup does not\n"
         "                  find, once, in order (exit 1: some were printed)\n"
@@ -150,7 +120,9 @@ QString UsageText()
         "  --help          this text\n"
         "  --version       the version\n"
         "\n"
-        "Exit codes: 0 done, 1 nothing found or problems found, 2 the dictionary failed, 64 bad usage.\n");
+        "Exit codes, the same for every command: 0 done, 1 nothing found (for lookup from standard input:\n"
+        "some line not found or refused) or problems found, 2 the dictionary or input failed,\n"
+        "64 bad usage.\n");
 }
 
 void WriteText(std::ostream& s, const QString& text)
@@ -202,6 +174,10 @@ int Run(const QStringList& args, Streams io)
         return directoryMissing() ? ExitFailure : RunBuild(rest, directory, io);
     if (command == u"install-dict")
         return directoryMissing() ? ExitFailure : RunInstallDict(rest, directory, io);
+    if (command == u"lookup")
+        return directoryMissing() ? ExitFailure : RunLookup(rest, directory, io);
+    if (command == u"find")
+        return directoryMissing() ? ExitFailure : RunFind(rest, directory, io);
     if (command == u"unknown")
         return directoryMissing() ? ExitFailure : RunUnknown(rest, directory, io);
     if (command == u"search")
@@ -214,8 +190,7 @@ int Run(const QStringList& args, Streams io)
         const char16_t* name;
         int arguments;
     };
-    static constexpr Command kCommands[]
-        = { { u"list", 0 }, { u"check", 0 }, { u"find", 1 }, { u"lookup", 1 }, { u"article", 1 }, { u"page", 1 } };
+    static constexpr Command kCommands[] = { { u"list", 0 }, { u"check", 0 }, { u"article", 1 }, { u"page", 1 } };
     const auto known = std::find_if(
         std::begin(kCommands), std::end(kCommands), [&](const Command& c) { return command == QStringView(c.name); });
     if (known == std::end(kCommands))
@@ -237,10 +212,6 @@ int Run(const QStringList& args, Streams io)
             return List(directory, io);
         if (command == u"check")
             return Check(directory, io);
-        if (command == u"find")
-            return Find(directory, rest[0], io);
-        if (command == u"lookup")
-            return Lookup(directory, rest[0], io);
         return Article(directory, index, command == u"page", io);
     } catch (const Exception& e) {
         WriteText(io.err, e.Message() + u'\n');

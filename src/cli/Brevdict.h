@@ -5,11 +5,13 @@
 
 #include <iosfwd>
 
+class QIODevice;
+
 namespace brev::cli {
 
 // Exit codes of brevdict.
 inline constexpr int ExitOk = 0;
-inline constexpr int ExitNoMatch = 1; // find and lookup found nothing; check found problems
+inline constexpr int ExitNoMatch = 1; // nothing found (for lookup: some line), or problems found
 inline constexpr int ExitFailure = 2; // the store raised
 inline constexpr int ExitUsage = 64;
 
@@ -18,6 +20,8 @@ struct Streams {
     std::ostream& err;
     bool outIsTerminal = false;
     bool errIsTerminal = false;
+    // What commands that read text read; standard input when null.
+    QIODevice* in = nullptr;
 };
 
 // Runs brevdict with its arguments (without the program name). With -C DIR the dictionary is

@@ -91,15 +91,16 @@ int RunSearch(const QStringList& args, const QString& directory, Streams io)
         return usage(QStringLiteral("no query"));
 
     try {
-        const std::unique_ptr<Dictionary> d = Dictionary::Open(directory);
-        FullTextSearch search(*d);
+        const std::unique_ptr<Dictionary> opened = Dictionary::Open(directory, true);
+        Dictionary& d = *opened;
+        FullTextSearch search(d);
         const FullTextQuery query = search.Translate(text);
         const std::vector<FullTextResult> results = search.Find(query, 0, limit);
         if (results.empty())
             return ExitNoMatch;
         QString out;
         for (const FullTextResult& r : results) {
-            const QString headword = d->Headword(r.entry).toString();
+            const QString headword = d.Headword(r.entry).toString();
             if (json) {
                 QJsonArray highlights;
                 for (const auto& [start, length] : r.snippet.marks)

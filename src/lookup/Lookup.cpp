@@ -5,6 +5,7 @@
 #include "dictionary/ArticlePage.h"
 #include "dictionary/Dictionary.h"
 #include "dictionary/Search.h"
+#include "wordforms/Suggestions.h"
 
 #include <utility>
 
@@ -16,6 +17,27 @@ LookupService::LookupService(std::unique_ptr<WordForms> forms)
 }
 
 LookupService::~LookupService() = default;
+
+QStringList LookupService::Suggest(const Dictionary& dict, QStringView text, int limit)
+{
+    // The word list is compared too: a window that reopens its dictionary may get the same address.
+    if (!suggestions_ || suggestionsOf_ != &dict || suggestionsCount_ != dict.Count()) {
+        suggestions_ = std::make_unique<Suggestions>(dict);
+        suggestionsOf_ = &dict;
+        suggestionsCount_ = dict.Count();
+    }
+    QStringList headwords;
+    for (const qint32 entry : suggestions_->Suggest(text, forms_.get(), limit))
+        headwords.append(dict.Headword(entry).toString());
+    return headwords;
+}
+
+LookupResult LookupService::WithSuggestions(const Dictionary& dict, LookupResult result)
+{
+    if (result.kind == LookupResult::Kind::Miss)
+        result.suggestions = Suggest(dict, result.asked, Suggestions::kDefaultLimit);
+    return result;
+}
 
 namespace {
 
@@ -52,11 +74,12 @@ LookupResult LookupService::Look(const Dictionary& dict, QStringView text, Looku
     }
     case LookupSource::CommandLine: {
         const QString asked = TrimControl(text).toString();
-        return Answer(source, asked, forms_->Find(dict, asked));
+        return WithSuggestions(dict, Answer(source, asked, forms_->Find(dict, asked)));
     }
     case LookupSource::DoubleClick:
     case LookupSource::ReferenceLink:
     case LookupSource::DBus:
+    case LookupSource::Entered:
         break;
     }
     const std::optional<QString> word = WordToLookUp(text);
@@ -65,7 +88,7 @@ LookupResult LookupService::Look(const Dictionary& dict, QStringView text, Looku
         refused.source = source;
         return refused;
     }
-    return Answer(source, *word, forms_->Find(dict, *word));
+    return WithSuggestions(dict, Answer(source, *word, forms_->Find(dict, *word)));
 }
 
 std::optional<QString> LookupService::Accept(QStringView text, LookupSource source)
@@ -79,6 +102,7 @@ std::optional<QString> LookupService::Accept(QStringView text, LookupSource sour
     case LookupSource::DoubleClick:
     case LookupSource::ReferenceLink:
     case LookupSource::DBus:
+    case LookupSource::Entered:
         break;
     }
     return WordToLookUp(text);

@@ -12,6 +12,7 @@
 namespace brev {
 
 class Dictionary;
+class Suggestions;
 
 // Where a text to look up came from. The source picks the rules: what the search box does while
 // typing is not what a double-click does.
@@ -22,6 +23,7 @@ enum class LookupSource {
     ReferenceLink, // a cross-reference clicked in the article
     CommandLine, // brevdict lookup
     DBus, // another program, over the session bus
+    Entered, // Enter in the search box, on a text the typing found nothing for
 };
 
 // What a lookup answers: an entry and the form step that found it, a miss, or nothing at all
@@ -37,8 +39,9 @@ struct LookupResult {
     qint32 entry = -1;
     QString form;
     FormStep step = FormStep::AsGiven;
-    // Miss: the answers offered in place of an entry. Nothing fills them yet; what a miss offers
-    // (near headwords, articles that use the word) is added here.
+    // Miss: the headwords the reader may have meant, best first (Suggestions), for every source
+    // but Typed and List: typing misses at every key and must stay instant, and a list row is a
+    // headword already.
     QStringList suggestions;
 
     bool Found() const { return kind == Kind::Hit; }
@@ -59,9 +62,12 @@ struct EntryPage {
 // - Typed: the plain search, then the same keys on the Russian layout (WordForms::FindTyped);
 //   never Hunspell, so typing stays instant.
 // - List: the plain search only; the text is a headword.
-// - DoubleClick, ReferenceLink, DBus: a selection trimmed and at most MaxLookupLength long (else
+// - DoubleClick, ReferenceLink, DBus, Entered: a selection trimmed and at most MaxLookupLength long (else
 //   Refused), then the plain search and every word-forms step (WordForms::Find).
 // - CommandLine: as a double-click, without the length limit.
+//
+// A miss from any source but Typed and List carries the suggestions (at most
+// Suggestions::kDefaultLimit); a hit is the same whatever the source.
 class LookupService {
 public:
     explicit LookupService(std::unique_ptr<WordForms> forms = std::make_unique<WordForms>());
@@ -77,10 +83,21 @@ public:
     // Reads the entry's article and composes its page. Raises the store's exceptions.
     static EntryPage Show(Dictionary& dict, qint32 entry);
 
+    // The headwords a reader may have meant by a text that finds nothing. The index behind them is
+    // built at the first call for a dictionary (a few milliseconds on a small one, a few hundred
+    // per million headwords), never before: nothing on the way to the first page pays for it.
+    QStringList Suggest(const Dictionary& dict, QStringView text, int limit);
+
     WordForms& Forms() { return *forms_; }
 
 private:
+    LookupResult WithSuggestions(const Dictionary& dict, LookupResult result);
+
     std::unique_ptr<WordForms> forms_;
+    // The index of the dictionary last asked about; another dictionary gets one of its own.
+    std::unique_ptr<Suggestions> suggestions_;
+    const Dictionary* suggestionsOf_ = nullptr;
+    qint32 suggestionsCount_ = -1;
 };
 
 } // namespace brev

@@ -480,7 +480,7 @@ void ArticleView::RequestHtml(const QString& html)
     // in time has its renderer ended (the first document has its own limit).
     if (!LoadInFlight())
         LoadNewest();
-    // The first document is awaited before the window reaches the screen, and the renderer of a
+    // The first document is asked for before the window reaches the screen, and the renderer of a
     // page that counts as hidden runs at background priority: on a busy machine the start-up
     // then waits on a renderer that gets the smallest share of the processor. So the page counts
     // as visible until its first document exists; the view's own show and hide take over after.

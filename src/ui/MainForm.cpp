@@ -213,15 +213,23 @@ void TForm1::InstallReadingComfort()
 
 void TForm1::setVisible(bool visible)
 {
-    if (visible && !startUpRan_) {
+    const bool firstShow = visible && !startUpRan_;
+    if (firstShow) {
         startUpRan_ = true;
         LayOutHidden();
         Guarded([this] { FormShow(); });
-        // Start-up ended the program, or a close came while it waited: never show the window.
+        // Start-up ended the program, or a close came while it showed a message: never show the
+        // window.
         if (terminated_ || closed_)
             return;
     }
     QWidget::setVisible(visible);
+    // The window is on the screen and takes typing while the article pane gets its first
+    // document; the rest of start-up follows it.
+    if (firstShow && awaitingFirstDocument_) {
+        awaitingFirstDocument_ = false;
+        Guarded([this] { FinishStartUp(); });
+    }
 }
 
 namespace {
@@ -248,9 +256,9 @@ void LayOut(QWidget* widget)
 
 void TForm1::LayOutHidden()
 {
-    // Start-up runs before the window exists on the screen (nothing of it is created, so nothing
-    // can map it while start-up waits for the article view), yet the list's first fill needs the
-    // controls' real sizes.
+    // The file steps run before the window exists on the screen (nothing of it is created, so
+    // nothing can map it while a message is up), yet the list's first fill needs the controls'
+    // real sizes.
     ensurePolished();
     LayOut(this);
 }
@@ -283,11 +291,11 @@ void TForm1::FormShow()
     }
     HtmlTail();
     HtmlHead();
-    // The word list loads on a worker thread from here, while the history loads and the renderer
-    // starts on its own processes: this thread is also the engine's, and the renderer's first
-    // document waits for its turns. The list takes its place after the blank page, as before, so
-    // events run by the wait see the same start-up state; a failed load is reported after the
-    // wait, as the step it belongs to, and a start-up that ends sooner drops it.
+    // The renderer makes its blank document on its own processes while the word list loads on a
+    // worker thread and the history here; the first article is asked for as soon as the list is
+    // filled and is written once that document exists. Every message start-up can give before
+    // the window comes from these file steps, so the window need not wait for the renderer.
+    Emb->RequestHtml(QString());
     // A history in a link's place is neither read nor written: said once, and the session goes on
     // without one.
     try {
@@ -295,23 +303,6 @@ void TForm1::FormShow()
         viewer_.HistoryLoaded = true;
     } catch (const EUnsafeHistory& e) {
         ShowMessage(e.Message());
-    }
-    Emb->RequestHtml(QString());
-    try {
-        Emb->WaitForFirstDocument();
-    } catch (...) {
-        // Without its article pane the window can show nothing (its renderer died or never
-        // came): the program ends after the message, as it does without a dictionary.
-        ReportException(std::current_exception());
-        Terminate();
-        return;
-    }
-    if (closed_) {
-        // FormClose has run while the page was awaited. The application may not have reached
-        // its event loop yet, where a last window's close would end it: end it from there.
-        QMetaObject::invokeMethod(
-            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        return;
     }
     viewer_.FinishOpening();
     if (viewer_.IndexedMode()) {
@@ -322,9 +313,36 @@ void TForm1::FormShow()
         StringGrid1->SetRow(0);
         ComboBox1->SetText(QString());
     }
-    InstallMouseHook();
+    // Before the window, which takes typing at once: what is typed while the article pane waits
+    // is typed in Russian, and goes back and forward from the first entry's article.
     ActivateRussianLayout();
     comfort_->StartUpDone();
+    awaitingFirstDocument_ = true;
+}
+
+void TForm1::FinishStartUp()
+{
+    // Events run while the renderer works, the user's typing among them: the newest page asked
+    // for is the one shown when the document comes.
+    try {
+        Emb->WaitForFirstDocument();
+    } catch (...) {
+        // Without its article pane the window can show nothing (its renderer died or never
+        // came): the program ends after the message, as it does without a dictionary, and the
+        // window goes with it.
+        ReportException(std::current_exception());
+        Terminate();
+        hide();
+        return;
+    }
+    if (closed_) {
+        // FormClose has run while the document was awaited. The application may not have reached
+        // its event loop yet, where a last window's close would end it: end it from there.
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        return;
+    }
+    InstallMouseHook();
     viewer_.FormShown = true;
 }
 
@@ -384,13 +402,18 @@ void TForm1::LookUpClickedWord(const QString& clicked, LookupSource source)
     const std::optional<QString> word = LookupService::Accept(clicked, source);
     if (!word)
         return;
-    // Before the search: the history gets the headword of the article the word was found in.
-    AddToHistory();
-    comfort_->WordLookedUp();
     // A word the search does not find as it stands (inflected, stressed, typed on the Latin
     // layout) is looked up by the first of its forms that finds an entry, as if that were typed.
     const LookupResult found = viewer_.Look(*word, source);
-    ComboBox1->SetText(found.Found() ? found.form : found.asked);
+    // A miss leaves the history, the box and the list as they are: only the pane says so.
+    if (!found.Found()) {
+        Emb->ShowHtml(viewer_.MissPage(found));
+        return;
+    }
+    // Before the list moves: the history gets the headword of the article the word was found in.
+    AddToHistory();
+    comfort_->WordLookedUp();
+    ComboBox1->SetText(found.form);
     ComboBox1Change();
 }
 
@@ -485,7 +508,8 @@ void TForm1::StringGrid1SelectCell(qint32 ACol, qint32 ARow, bool& CanSelect)
     if (!SameTextIgnoringCase(ComboBox1->Text(), StringGrid1->Cells(ARow)) && viewer_.ClearOnSelect == 1)
         ComboBox1->SetText(QString());
     CaretToEnd();
-    Emb->ShowHtml(shown.page);
+    // Asked for, never awaited: during start-up the pane may still lack its first document.
+    Emb->RequestHtml(shown.page);
     comfort_->ArticleShown(shown.entry, viewer_.ClearOnSelect == 0);
 }
 
@@ -526,6 +550,10 @@ void TForm1::ComboBox1KeyDown(int Key, Qt::KeyboardModifiers Shift)
     Q_UNUSED(Shift);
     if (Key == Qt::Key_Shift)
         ComboBox1->SetText(QString());
+    // Enter on a text the list has no place for: looked up as a double-click looks a word up.
+    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter)
+        && !viewer_.Look(ComboBox1->Text(), LookupSource::Typed).Found())
+        LookUpClickedWord(ComboBox1->Text(), LookupSource::Entered);
 }
 
 void TForm1::ComboBox1MouseEnter()

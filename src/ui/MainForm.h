@@ -26,8 +26,9 @@ class WordGrid;
 
 // The main window: the search box and the word list on the left, the article on the right.
 // Its controls keep the names of the window's design (they are also their object names), its
-// handlers the names of the events they answer. Start-up runs as the window is first shown, before it reaches the
-// screen; paths are relative to the current directory.
+// handlers the names of the events they answer. Start-up runs as the window is first shown: its
+// file steps before the window reaches the screen, its wait for the article pane after; paths are
+// relative to the current directory.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -62,7 +63,8 @@ public:
     bool ArticleFileOpen() const { return viewer_.ArticleFileOpen(); }
 
     // The first show runs FormShow before the window is mapped: a message it raises comes first,
-    // and a start-up that ends the program never shows the window.
+    // and a start-up that ends the program never shows the window. The window then shows, and
+    // the show returns once the article pane has its first document and start-up is done.
     void setVisible(bool visible) override;
 
 protected:
@@ -70,7 +72,10 @@ protected:
 
 private:
     // Start-up and shutdown.
+    // The file steps and the list, before the window shows; then, with the window on the screen,
+    // the wait for the article pane's first document and the last steps.
     void FormShow();
+    void FinishStartUp();
     void FormClose();
 
     // The word list pane.
@@ -132,6 +137,8 @@ private:
     ReadingComfort* comfort_ = nullptr;
     FullTextPane* fullText_ = nullptr;
     bool startUpRan_ = false;
+    // FormShow ran its steps to the end; FinishStartUp follows once the window shows.
+    bool awaitingFirstDocument_ = false;
     bool terminated_ = false;
     // The window was closed; FormClose has run.
     bool closed_ = false;

@@ -1,6 +1,7 @@
 #include "Viewer.h"
 
 #include "dictionary/Exceptions.h"
+#include "lookup/MissPage.h"
 
 #include <utility>
 
@@ -59,6 +60,16 @@ EntryPage Viewer::SelectRow(qint32 row)
 LookupResult Viewer::Look(QStringView text, LookupSource source)
 {
     return lookup_.Look(*dict_, text, source);
+}
+
+} // namespace brev::ui
+
+namespace brev::ui {
+
+QString Viewer::MissPage(const LookupResult& miss) const
+{
+    // The full-text search of the word joins the page here once the window offers one.
+    return ComposeMissPage(miss.asked, miss.suggestions);
 }
 
 } // namespace brev::ui

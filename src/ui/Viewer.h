@@ -53,6 +53,8 @@ public:
     // Every lookup of the window (LookupService::Look on this dictionary).
     LookupResult Look(QStringView text, LookupSource source);
     LookupService& Lookups() { return lookup_; }
+    // The page the article pane shows for a miss: the text asked and its suggestions as links.
+    QString MissPage(const LookupResult& miss) const;
 
     // 1: a selection whose headword differs from the search text in more than case empties the
     // search box. The search sets it to 0 around its own row change.

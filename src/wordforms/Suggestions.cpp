@@ -275,6 +275,9 @@ std::vector<qint32> Suggestions::Suggest(QStringView text, WordForms* forms, int
     Ranked ranked { limit, {} };
     const QString bare = WithoutStressMarks(TrimControl(text));
     AddNear(NormaliseSearchText(bare), ranked);
+    // Latin letters near a headword as they stand are a word of a Latin-script dictionary, not
+    // keys typed on the wrong layout: Hunspell, slow on the nonsense such keys spell, is spared.
+    const bool nearAsTyped = !ranked.entries.empty();
     AddSpelling(bare, forms, ranked);
     if (!HasCyrillicLetter(bare)) {
         const QString keys = OnRussianLayout(bare);
@@ -283,7 +286,8 @@ std::vector<qint32> Suggestions::Suggest(QStringView text, WordForms* forms, int
             if (const std::optional<qint32> found = FindExact(key))
                 ranked.Add(*found);
             AddNear(key, ranked);
-            AddSpelling(WithoutStressMarks(keys), forms, ranked);
+            if (!nearAsTyped)
+                AddSpelling(WithoutStressMarks(keys), forms, ranked);
         }
     }
     return std::move(ranked.entries);

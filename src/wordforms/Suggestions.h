@@ -22,7 +22,8 @@ class WordForms;
 //    stress marks (SuggestionKey);
 // 2. Hunspell's spelling suggestions for the text that are headwords, or whose dictionary forms
 //    are;
-// 3. when the text has no Cyrillic letter, the same for the keys on the Russian layout: the
+// 3. when the text has no Cyrillic letter, the same for the keys on the Russian layout (Hunspell
+//    only when step 1 found nothing for the text as it stands): the
 //    headword that reading is, then 1 and 2 on it.
 //
 // Within a step, ties go by headword order; a headword comes once, at its first place.

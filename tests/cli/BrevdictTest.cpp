@@ -104,7 +104,7 @@ TEST_F(Brevdict, LookupForgivesFormsStressAndLayoutAndSaysWhichFormFound)
     EXPECT_EQ(tree.out, QStringLiteral("ёлка\nдерево\n"));
     const Result none = Run({ QStringLiteral("lookup"), QStringLiteral("котами") });
     EXPECT_EQ(none.code, 1);
-    EXPECT_EQ(none.err, QString());
+    EXPECT_EQ(none.err, QStringLiteral("lookup: «котами» not found\n"));
 
     // find stays the plain search, for scripts.
     EXPECT_EQ(Run({ QStringLiteral("find"), QStringLiteral("домами") }).code, 1);

@@ -68,7 +68,8 @@ TEST_F(Lookup, EachSourceHasItsOwnRules)
         SCOPED_TRACE(text.toStdString() + " from source " + std::to_string(int(c.source)));
         EXPECT_EQ(r.kind, c.kind);
         EXPECT_EQ(r.source, c.source);
-        EXPECT_TRUE(r.suggestions.isEmpty());
+        // Nothing near: the words of the dictionary are all far from the misses here.
+        EXPECT_TRUE(r.suggestions.isEmpty()) << r.suggestions.join(u',').toStdString();
         if (c.kind != Kind::Hit)
             continue;
         EXPECT_EQ(dict_->Headword(r.entry), QStringView(c.headword));
@@ -103,6 +104,54 @@ TEST_F(Lookup, AMissCarriesTheTextAskedAndAClickOnlyAsMuchAsItLooksUp)
     const LookupResult asked = lookup_.Look(*dict_, overlong, LookupSource::CommandLine);
     EXPECT_EQ(asked.kind, Kind::Miss);
     EXPECT_EQ(asked.asked, overlong);
+}
+
+TEST_F(Lookup, AMissOffersTheNearHeadwordsExceptWhileTypingOrFromTheList)
+{
+    using S = LookupSource;
+    struct MissCase {
+        LookupSource source;
+        const char16_t* text;
+        Kind kind;
+        const char16_t* first; // the first suggestion, or none
+    };
+    const MissCase cases[] = {
+        { S::DoubleClick, u"слво", Kind::Miss, u"СЛОВО" },
+        { S::ReferenceLink, u"СЛВО", Kind::Miss, u"СЛОВО" },
+        { S::DBus, u"  сдово ", Kind::Miss, u"СЛОВО" },
+        { S::Entered, u"стать́я", Kind::Miss, u"СТАТЬ" },
+        { S::CommandLine, u"ckdj", Kind::Miss, u"СЛОВО" }, // слво on the Latin layout
+        // Typing misses at every key: it never pays for suggestions. A list row is a headword.
+        { S::Typed, u"слво", Kind::Miss, nullptr },
+        { S::List, u"слво", Kind::Miss, nullptr },
+        // A hit is the same as ever, however near other headwords are.
+        { S::DoubleClick, u"слово", Kind::Hit, nullptr },
+        { S::CommandLine, u"СЛОВАРЬ", Kind::Hit, nullptr },
+    };
+    for (const MissCase& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString() + " from source " + std::to_string(int(c.source)));
+        const LookupResult r = lookup_.Look(*dict_, text, c.source);
+        EXPECT_EQ(r.kind, c.kind);
+        if (!c.first) {
+            EXPECT_TRUE(r.suggestions.isEmpty()) << r.suggestions.join(u',').toStdString();
+            continue;
+        }
+        ASSERT_FALSE(r.suggestions.isEmpty());
+        EXPECT_EQ(r.suggestions.first(), QString::fromUtf16(c.first));
+        EXPECT_LE(r.suggestions.size(), 10);
+        EXPECT_EQ(QStringList(r.suggestions).removeDuplicates(), 0);
+    }
+}
+
+TEST_F(Lookup, AnotherDictionaryGetsSuggestionsFromItsOwnWords)
+{
+    ASSERT_EQ(lookup_.Look(*dict_, u"слво", LookupSource::DoubleClick).suggestions.value(0), u"СЛОВО");
+    const test::TempDictionary otherFiles({ { QStringLiteral("СЛОН"), QStringLiteral("СЛОН — статья.") } }, true);
+    const auto other = test::OpenDictionary(otherFiles.Root());
+    EXPECT_EQ(
+        lookup_.Look(*other, u"слво", LookupSource::DoubleClick).suggestions, QStringList { QStringLiteral("СЛОН") });
+    EXPECT_EQ(lookup_.Look(*dict_, u"слво", LookupSource::DoubleClick).suggestions.value(0), u"СЛОВО");
 }
 
 TEST_F(Lookup, ShowGivesTheComposedPageOfTheEntry)

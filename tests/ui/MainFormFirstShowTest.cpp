@@ -1,13 +1,18 @@
 #include "ui/MainForm.h"
 
 #include "support/TempDictionary.h"
+#include "ui/ArticleView.h"
 #include "ui/ErrorReporter.h"
+#include "ui/SearchBox.h"
 #include "ui/WordGrid.h"
+
+#include "GuiWait.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -65,9 +70,40 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Expose && form && watched == form->windowHandle()
-            && form->windowHandle()->isExposed() && !seen.contains(u"window"))
+            && form->windowHandle()->isExposed() && !exposed) {
+            exposed = true;
             seen.append(form->FormShown() ? QStringLiteral("window") : QStringLiteral("window before start-up ended"));
+            const auto* grid = form->findChild<WordGrid*>(QStringLiteral("StringGrid1"));
+            rowsAtExposure = grid ? grid->RowCount() : -1;
+            const auto* view = form->findChild<ArticleView*>(QStringLiteral("Emb"));
+            documentAtExposure = view && view->HasDocument();
+            if (onExposed)
+                onExposed();
+        }
         return false;
+    }
+
+    // The article pane's renderer is stopped as soon as it is seen, so the window's first
+    // document waits until Release; with kill, it is killed instead, after a while stopped.
+    void HoldRenderer(bool kill = false)
+    {
+        QWebEnginePage* page = form->findChild<QWebEngineView*>()->page();
+        QObject::connect(&watch_, &QTimer::timeout, page, [this, page, kill] {
+            rendererPid_ = page->renderProcessPid();
+            if (rendererPid_ <= 0)
+                return;
+            watch_.stop();
+            ::kill(static_cast<pid_t>(rendererPid_), SIGSTOP);
+            if (kill)
+                QTimer::singleShot(300, page, [this] { ::kill(static_cast<pid_t>(rendererPid_), SIGKILL); });
+        });
+        watch_.start(1);
+    }
+    void ReleaseRenderer()
+    {
+        watch_.stop();
+        if (rendererPid_ > 0)
+            ::kill(static_cast<pid_t>(rendererPid_), SIGCONT);
     }
 
     void MakeDictionary(int count, bool indexed)
@@ -79,9 +115,16 @@ protected:
     std::unique_ptr<TempDictionary> dict;
     std::unique_ptr<TForm1> form;
     QStringList seen;
+    // What the window held when it was first exposed, and what then runs.
+    bool exposed = false;
+    int rowsAtExposure = -1;
+    bool documentAtExposure = false;
+    std::function<void()> onExposed;
 
 private:
     QString savedDir_;
+    QTimer watch_;
+    qint64 rendererPid_ = 0;
 };
 
 TEST_F(FirstShowTest, AMissingDictionaryShowsTheMessageAloneAndNeverTheWindow)
@@ -115,23 +158,13 @@ TEST_F(FirstShowTest, AMissingDictionaryShowsTheMessageAloneAndNeverTheWindow)
     }
 }
 
+// The window is on the screen by then: the message comes over it, and the window closes with
+// the program.
 TEST_F(FirstShowTest, ARendererThatDiesBeforeTheFirstPageEndsTheProgramAfterItsMessage)
 {
     MakeDictionary(3, true);
     form = std::make_unique<TForm1>();
-    // The article pane's renderer dies before its first document: stopped as soon as it is
-    // seen, so it can make none, then killed.
-    QWebEnginePage* page = form->findChild<QWebEngineView*>()->page();
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, page, [page, &watch] {
-        const qint64 pid = page->renderProcessPid();
-        if (pid <= 0)
-            return;
-        watch.stop();
-        ::kill(static_cast<pid_t>(pid), SIGSTOP);
-        QTimer::singleShot(300, page, [pid] { ::kill(static_cast<pid_t>(pid), SIGKILL); });
-    });
-    watch.start(1);
+    HoldRenderer(true);
     QTimer::singleShot(0, form.get(), [this] { form->show(); });
     QTimer safety;
     safety.setSingleShot(true);
@@ -142,8 +175,11 @@ TEST_F(FirstShowTest, ARendererThatDiesBeforeTheFirstPageEndsTheProgramAfterItsM
     QTest::qWait(200);
 
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(seen, QStringList { QStringLiteral("message: Окно статьи не получило документ") })
+    EXPECT_EQ(seen,
+        (QStringList { QStringLiteral("window before start-up ended"),
+            QStringLiteral("message: Окно статьи не получило документ") }))
         << seen.join(u'\n').toStdString();
+    EXPECT_FALSE(form->FormShown());
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->windowHandle() && form->windowHandle()->isVisible());
 }
@@ -188,20 +224,31 @@ TEST_F(FirstShowTest, ARefusedHistoryIsSaidBeforeTheWindowOfAFinishedStartUp)
     form = std::make_unique<TForm1>();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    EXPECT_EQ(seen,
-        (QStringList { QStringLiteral("message: История не будет сохраняться: CFiles/history.trv — не обычный файл"),
-            QStringLiteral("window") }));
+    ASSERT_EQ(seen.size(), 2) << seen.join(u'\n').toStdString();
+    EXPECT_EQ(seen[0], QStringLiteral("message: История не будет сохраняться: CFiles/history.trv — не обычный файл"));
+    EXPECT_TRUE(seen[1].startsWith(u"window")) << seen[1].toStdString();
+    EXPECT_TRUE(form->FormShown());
 }
 
-TEST_F(FirstShowTest, TheWindowReachesTheScreenWithStartUpDoneAndItsRealSize)
+// The window reaches the screen with its list filled, before the article pane has its first
+// document (the renderer is held back to make that wait plain); start-up ends after it, with
+// the first entry's article.
+TEST_F(FirstShowTest, TheWindowShowsItsFilledListWhileTheArticlePaneGetsItsFirstDocument)
 {
     for (const bool indexed : { false, true }) {
         seen.clear();
+        exposed = false;
         MakeDictionary(30, indexed);
         form = std::make_unique<TForm1>();
+        HoldRenderer();
+        onExposed = [this] { QTimer::singleShot(300, form.get(), [this] { ReleaseRenderer(); }); };
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        EXPECT_EQ(seen, QStringList { QStringLiteral("window") }) << seen.join(u'\n').toStdString();
+        EXPECT_EQ(seen, QStringList { QStringLiteral("window before start-up ended") })
+            << seen.join(u'\n').toStdString();
+        EXPECT_EQ(rowsAtExposure, 30) << (indexed ? "indexed" : "unindexed");
+        EXPECT_FALSE(documentAtExposure);
+        EXPECT_TRUE(form->FormShown());
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Толковый словарь Ведарова"));
         // The designed place is the frame's, as when the window is shown without a start-up first.
         EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(183, 115))
@@ -213,6 +260,45 @@ TEST_F(FirstShowTest, TheWindowReachesTheScreenWithStartUpDoneAndItsRealSize)
         EXPECT_EQ(grid->RowCount(), 30) << (indexed ? "indexed" : "unindexed");
         EXPECT_EQ(grid->Row(), 0);
         EXPECT_GT(grid->Height(), 400);
+        auto* view = form->findChild<ArticleView*>(QStringLiteral("Emb"));
+        EXPECT_EQ(uitest::ShownHeadword(view), Entries(30)[0].headword);
+        EXPECT_TRUE(form->findChild<SearchBox*>(QStringLiteral("ComboBox1"))->Text().isEmpty());
+        onExposed = {};
+        form.reset();
+    }
+}
+
+// A word typed while the renderer makes its first document is taken at once, and its article,
+// not the first entry's, is the one shown once the document exists.
+TEST_F(FirstShowTest, AWordTypedWhileTheRendererWaitsIsTheArticleShownOnceReady)
+{
+    for (const bool indexed : { false, true }) {
+        seen.clear();
+        exposed = false;
+        MakeDictionary(30, indexed);
+        form = std::make_unique<TForm1>();
+        auto* box = form->findChild<SearchBox*>(QStringLiteral("ComboBox1"));
+        ASSERT_NE(box, nullptr);
+        const QString word = Entries(30)[7].headword;
+        QString typedBeforeDocument;
+        HoldRenderer();
+        onExposed = [&] {
+            QTimer::singleShot(0, form.get(), [&] {
+                for (QChar c : word.toLower())
+                    QTest::sendKeyEvent(
+                        QTest::Click, box->lineEdit(), Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+                typedBeforeDocument = box->Text();
+                ReleaseRenderer();
+            });
+        };
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_EQ(typedBeforeDocument, word.toLower()) << (indexed ? "indexed" : "unindexed");
+        EXPECT_TRUE(form->FormShown());
+        auto* view = form->findChild<ArticleView*>(QStringLiteral("Emb"));
+        EXPECT_EQ(uitest::ShownHeadword(view), word) << (indexed ? "indexed" : "unindexed");
+        EXPECT_EQ(form->CurrentHeadword(), word);
+        onExposed = {};
         form.reset();
     }
 }

@@ -163,16 +163,18 @@ TEST_P(DoubleClickLookupTest, LooksTheWordUpAndPutsThePreviousHeadwordOnTop)
 INSTANTIATE_TEST_SUITE_P(MainForm, DoubleClickLookupTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Indexed" : "Unindexed"); });
 
-TEST_F(MainFormLookupTest, AWordThatFindsNothingIsStillRecordedAndPutInTheBox)
+TEST_F(MainFormLookupTest, AWordThatFindsNothingLeavesTheBoxTheHistoryAndTheListAlone)
 {
     Start();
     const qint32 row = StringGrid1->Row();
     DoubleClickWord("sorrel");
-    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("щавель"));
-    EXPECT_EQ(ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
+    EXPECT_TRUE(uitest::WaitUntil([&] {
+        return RunJs(QStringLiteral("document.body.innerText")).toString().contains(u"«щавель» в словаре не найдено");
+    }));
+    EXPECT_EQ(ComboBox1->Text(), QString());
+    EXPECT_EQ(ComboBox1->ItemCount(), 0);
     EXPECT_EQ(StringGrid1->Row(), row);
     EXPECT_EQ(form->CurrentHeadword(), QStringLiteral("АЗБУКА"));
-    EXPECT_EQ(ShownHeadword(), QStringLiteral("АЗБУКА"));
 }
 
 TEST_F(MainFormLookupTest, ADoubleClickOnEmptySpaceChangesNothing)
@@ -193,7 +195,7 @@ TEST_F(MainFormLookupTest, ADoubleClickOnEmptySpaceChangesNothing)
     }
 
     // Nor does a word selected before bring itself back.
-    DoubleClickWord("sorrel");
+    DoubleClickWord("cat");
     ASSERT_EQ(ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
     ComboBox1->SetText(QString());
     DoubleClickAt(places[1]);
@@ -408,6 +410,120 @@ TEST_F(MainFormLookupTest, PickingAHistoryEntryLooksItUp)
     EXPECT_EQ(StringGrid1->Row(), 0);
     // A pick records nothing.
     EXPECT_EQ(box->Items(), QStringList { QStringLiteral("АЗБУКА") });
+}
+
+// ---- a miss: the page that offers the nearest headwords ----
+
+class MissPageTest : public uitest::MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        uitest::MainFormFixture::SetUp();
+        MakeDictionary(
+            { { QStringLiteral("АЗБУКА"),
+                  QStringLiteral("АЗБУКА — <span id=\"miss\">карова</span> и <span id=\"far\">щавель</span>.") },
+                { QStringLiteral("КАРТА"), QStringLiteral("КАРТА — чертёж.") },
+                { QStringLiteral("КОРОВА"), QStringLiteral("КОРОВА — животное.") } },
+            false);
+        ShowForm(QSize(772, 496));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(form->FormShown()) << messages.join(u'\n').toStdString();
+        ASSERT_EQ(ShownHeadword(), QStringLiteral("АЗБУКА"));
+        ASSERT_TRUE(uitest::WaitUntil([&] { return !TimerHookMouse->isActive(); }, 5000));
+    }
+
+    QString PageText() { return RunJs(QStringLiteral("document.body.innerText")).toString(); }
+    bool PageSays(const QString& text)
+    {
+        return uitest::WaitUntil([&] { return PageText().contains(text); });
+    }
+
+    // The centre of an element the selector finds, in the view's coordinates.
+    QPoint CentreOf(const QString& selector)
+    {
+        const QVariantList box
+            = RunJs(QStringLiteral("(function(){var e=document.querySelector('%1');if(!e)return [];"
+                                   "var r=e.getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()")
+                        .arg(selector))
+                  .toList();
+        if (box.size() != 4) {
+            ADD_FAILURE() << "nothing matches " << selector.toStdString();
+            return {};
+        }
+        return QPoint(int(box[0].toDouble() + box[2].toDouble() / 2), int(box[1].toDouble() + box[3].toDouble() / 2));
+    }
+
+    void DoubleClickWord(const char* id)
+    {
+        DoubleClickAt(CentreOf(QStringLiteral("#%1").arg(QLatin1String(id))));
+        WaitForLookupTick();
+    }
+
+    void ExpectNothingElseChanged()
+    {
+        EXPECT_EQ(ComboBox1->ItemCount(), 0) << ComboBox1->Items().join(u',').toStdString();
+        EXPECT_EQ(StringGrid1->Row(), 0);
+        EXPECT_EQ(form->CurrentHeadword(), QStringLiteral("АЗБУКА"));
+    }
+};
+
+TEST_F(MissPageTest, ADoubleClickedMisspellingOffersWorkingLinksAndChangesNothingElse)
+{
+    DoubleClickWord("miss");
+    ASSERT_TRUE(PageSays(QStringLiteral("Слово «карова» в словаре не найдено."))) << PageText().toStdString();
+    EXPECT_EQ(
+        RunJs(QStringLiteral("Array.from(document.querySelectorAll('a')).map(a=>a.textContent).join(',')")).toString(),
+        QStringLiteral("КОРОВА,КАРТА"));
+    EXPECT_EQ(ComboBox1->Text(), QString());
+    ExpectNothingElseChanged();
+
+    // The first suggestion, clicked, is looked up as a cross-reference is.
+    QWidget* render = uitest::RenderWidgetOf(Emb);
+    const QPoint link = CentreOf(QStringLiteral("a"));
+    QTest::mouseClick(render, Qt::LeftButton, {}, render->mapFrom(Emb, link));
+    EXPECT_TRUE(uitest::WaitUntil([&] { return ShownHeadword() == u"КОРОВА"; })) << ShownHeadword().toStdString();
+    EXPECT_EQ(form->CurrentHeadword(), QStringLiteral("КОРОВА"));
+    // A hit records the headword it came from; the miss page was no entry and is not recorded.
+    EXPECT_EQ(ComboBox1->Items(), QStringList { QStringLiteral("АЗБУКА") });
+}
+
+TEST_F(MissPageTest, ALinkToAMissingWordAndAFarWordSayWhatTheyCan)
+{
+    DoubleClickWord("far");
+    ASSERT_TRUE(PageSays(QStringLiteral("Слово «щавель» в словаре не найдено."))) << PageText().toStdString();
+    EXPECT_TRUE(PageText().contains(QStringLiteral("Похожих слов в словаре нет.")));
+    ExpectNothingElseChanged();
+
+    // The text of a link is outside input: shown as text, never as markup.
+    emit Emb->LookupRequested(QStringLiteral("<b>карова</b>"));
+    ASSERT_TRUE(PageSays(QStringLiteral("Слово «<b>карова</b>» в словаре не найдено."))) << PageText().toStdString();
+    EXPECT_EQ(RunJs(QStringLiteral("document.querySelectorAll('b').length")).toInt(), 0);
+    ExpectNothingElseChanged();
+}
+
+TEST_F(MissPageTest, EnterOnATextTheListHasNoPlaceForShowsTheSamePage)
+{
+    ComboBox1->setFocus();
+    // Typing moves the list to the nearest prefix as ever (к…: КАРТА); Enter moves nothing.
+    Type(QStringLiteral("rfhjdf"));
+    const qint32 row = StringGrid1->Row();
+    const QString current = form->CurrentHeadword();
+    QTest::keyClick(ComboBox1->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(PageSays(QStringLiteral("Слово «rfhjdf» в словаре не найдено."))) << PageText().toStdString();
+    EXPECT_TRUE(PageText().contains(QStringLiteral("КОРОВА")));
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("rfhjdf"));
+    EXPECT_EQ(ComboBox1->ItemCount(), 0);
+    EXPECT_EQ(StringGrid1->Row(), row);
+    EXPECT_EQ(form->CurrentHeadword(), current);
+
+    // A text the list finds as typed: Enter adds nothing to what typing showed.
+    ComboBox1->SetText(QString());
+    Type(QStringLiteral("кор"));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return ShownHeadword() == u"КОРОВА"; }));
+    QTest::keyClick(ComboBox1->lineEdit(), Qt::Key_Return);
+    Pump(200);
+    EXPECT_EQ(ShownHeadword(), QStringLiteral("КОРОВА"));
+    EXPECT_EQ(ComboBox1->Text(), QStringLiteral("кор"));
 }
 
 } // namespace
