@@ -96,11 +96,10 @@ void TForm1::BuildLayout()
     leftLayout->setSpacing(0);
 
     // Search box, the article search's button and "?" side by side: 176 + 7 + 23 + 2 + 23 + 2 =
-    // 233, the search box giving up the width of the second button (no spacing is laid beside
-    // the spacer); the list starts at 32.
+    // 233, the search box giving up the width of the second button; the list starts at 32.
     auto* topRow = new QHBoxLayout;
     topRow->setContentsMargins(0, 0, 2, 0);
-    topRow->setSpacing(2);
+    topRow->setSpacing(0);
     ComboBox1 = new SearchBox(LeftPanel);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setFixedHeight(23);
@@ -109,6 +108,8 @@ void TForm1::BuildLayout()
     ComboBox1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     topRow->addWidget(ComboBox1, 1, Qt::AlignTop);
     topRow->addSpacing(7);
+    // The article search's button goes here (InstallFullText).
+    topRow->addSpacing(2);
     SpeedButtonHelp = new QToolButton(LeftPanel);
     SpeedButtonHelp->setObjectName(QStringLiteral("SpeedButtonHelp"));
     SpeedButtonHelp->setText(QStringLiteral("?"));
@@ -192,7 +193,7 @@ void TForm1::InstallFullText(QHBoxLayout* searchRow)
     host.dictionary = [this]() -> Dictionary* { return viewer_.FormShown ? &viewer_.Dict() : nullptr; };
     host.searchBox = ComboBox1;
     fullText_ = new FullTextPane(std::move(host), this);
-    searchRow->insertWidget(searchRow->indexOf(SpeedButtonHelp), fullText_->Button(), 0, Qt::AlignTop);
+    searchRow->insertWidget(searchRow->indexOf(SpeedButtonHelp) - 1, fullText_->Button(), 0, Qt::AlignTop);
 }
 
 void TForm1::InstallReadingComfort()

@@ -40,16 +40,17 @@ protected:
         SetQuestionSink({});
     }
 
-    // The sample's files, with or without its index, in a folder of the test's own.
+    // The sample's files in a folder of the test's own, with an index made of them when asked.
     void UseSample(bool withIndex)
     {
         ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("brev")));
-        QStringList names = { "brev/brev.ogl", "brev/brev.uvs", "brev/brev.dvc" };
-        if (withIndex)
-            names.append(QStringLiteral("brev/brev.fts"));
-        for (const QString& relative : names)
+        for (const char* name : { "brev/brev.ogl", "brev/brev.uvs", "brev/brev.dvc" }) {
+            const QString relative = QString::fromLatin1(name);
             ASSERT_TRUE(QFile::copy(QStringLiteral(BREV_SAMPLE_DIR "/") + relative, folder_.filePath(relative)));
+        }
         ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+        if (withIndex)
+            WriteFullTextIndex(QStringLiteral("brev"));
     }
 
     void Start()
