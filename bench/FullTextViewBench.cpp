@@ -69,14 +69,17 @@ int main(int argc, char** argv)
         QStringLiteral("\"человека дороги\""), QStringLiteral("маш*"), QStringLiteral("книгами") };
     std::printf("viewer: the first results page painted after a click on the button\n");
     bool holds = true;
-    for (const QString& query : queries) {
+    for (const QString& text : queries) {
         std::vector<double> ms;
+        std::vector<double> query;
         for (int round = 0; round < 7; ++round) {
-            box->SetText(query);
+            box->SetText(text);
             QSignalSpy shown(view, &ui::ArticleView::PageShown);
             QElapsedTimer clock;
             clock.start();
             QTest::mouseClick(button, Qt::LeftButton);
+            // The click returns once the results are found and the page is asked for.
+            query.push_back(double(clock.nsecsElapsed()) / 1e6);
             if (!view->PageReady() && !shown.wait(10000))
                 return 1;
             WaitForFrame(page);
@@ -89,9 +92,11 @@ int main(int argc, char** argv)
                 back.wait(10000);
         }
         std::sort(ms.begin(), ms.end());
+        std::sort(query.begin(), query.end());
         // The first round opens the index; the figure is the median of all.
-        std::printf("  %-22s median %6.1f ms, worst %6.1f ms (first open included)\n", query.toUtf8().constData(),
-            ms[ms.size() / 2], ms.back());
+        std::printf(
+            "  %-22s median %6.1f ms, worst %6.1f ms (first open included); of which search and page %6.1f ms\n",
+            text.toUtf8().constData(), ms[ms.size() / 2], ms.back(), query[query.size() / 2]);
         holds = holds && ms[ms.size() / 2] <= 100;
     }
     std::printf("  target: median <= 100 ms: %s\n", holds ? "holds" : "FAILS");
