@@ -330,6 +330,9 @@ bool ArticleView::AcceptNavigation(const QUrl& url, int type, bool isMainFrame)
     // A cross-reference the dictionary made a link: the word is looked up, the page stays.
     else if (type == QWebEnginePage::NavigationTypeLinkClicked && url.scheme() == QLatin1String(LookupScheme))
         emit LookupRequested(url.path(QUrl::FullyDecoded));
+    // A search of the articles: the window runs it and shows its results as a new page.
+    else if (type == QWebEnginePage::NavigationTypeLinkClicked && url.scheme() == QLatin1String(kSearchScheme))
+        emit SearchLinkClicked(url);
     return false;
 }
 
@@ -371,9 +374,10 @@ void ArticleView::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         shownGeneration_ = loadingGeneration_;
         hasDocument_ = true;
         loadingGeneration_ = 0;
-        if (shownGeneration_ == requestedGeneration_)
+        if (shownGeneration_ == requestedGeneration_) {
+            ScrollIfAsked();
             emit PageShown();
-        else
+        } else
             LoadNewest();
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
@@ -521,6 +525,28 @@ void ArticleView::WaitForFirstDocument()
         return;
     if (!hasDocument_)
         throw brev::Exception(QStringLiteral("Окно статьи не получило документ"));
+}
+
+void ArticleView::ScrollToElement(const QString& id)
+{
+    for (const QChar c : id)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'-' && c != u'_')
+            return;
+    scrollGeneration_ = requestedGeneration_;
+    scrollTarget_ = id;
+    if (PageReady())
+        ScrollIfAsked();
+}
+
+void ArticleView::ScrollIfAsked()
+{
+    if (scrollTarget_.isEmpty() || scrollGeneration_ != shownGeneration_)
+        return;
+    page_->runJavaScript(
+        QStringLiteral("(function () { var e = document.getElementById('%1'); if (e) e.scrollIntoView(); })();")
+            .arg(scrollTarget_),
+        QWebEngineScript::ApplicationWorld);
+    scrollTarget_.clear();
 }
 
 void ArticleView::CancelWait()

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "dictionary/PageLinks.h"
+
 #include <functional>
 
 class QTimer;
@@ -37,7 +39,7 @@ class ArticleView : public QWidget {
     Q_OBJECT
 public:
     // The scheme of the builder's links to other words of the dictionary.
-    static constexpr char LookupScheme[] = "brev-lookup";
+    static constexpr const char* LookupScheme = kLookupScheme;
 
     explicit ArticleView(QWidget* parent = nullptr);
     ~ArticleView() override;
@@ -67,6 +69,12 @@ public:
     // True when the last requested page is the one on show (or the pane's word that it could
     // not be shown).
     bool PageReady() const { return hasDocument_ && shownGeneration_ == requestedGeneration_; }
+    // Counts the pages asked for: a caller that notes it after its own request knows its page is
+    // still the newest while the count stays the same.
+    quint64 PageRequests() const { return requestedGeneration_; }
+    // Scrolls the page last requested, once it is on show, so the element with this id (letters,
+    // digits, '-' and '_' only) is at the top.
+    void ScrollToElement(const QString& id);
 
     // Ends a first ShowHtml's wait at once; it then returns without a document and without an
     // error. For a window closed while it waits.
@@ -109,6 +117,8 @@ signals:
     void WaitCancelled();
     // A link to another word of the dictionary (brev-lookup:WORD) was clicked.
     void LookupRequested(const QString& word);
+    // A link to a search of the articles' text (brev-search:, dictionary/PageLinks.h) was clicked.
+    void SearchLinkClicked(const QUrl& url);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -126,6 +136,7 @@ private:
     void GiveUpStuckPage();
     void EndStuckRenderer();
     void KeepOutOfTabChain(QObject* child);
+    void ScrollIfAsked();
 
     QWebEngineView* view_ = nullptr;
     QWebEngineProfile* profile_ = nullptr;
@@ -147,6 +158,9 @@ private:
     int slowLoadExtensions_ = 0;
     quint64 stuckGeneration_ = 0;
     bool hasDocument_ = false;
+    // The element the page of this request is to be scrolled to once it is on show.
+    quint64 scrollGeneration_ = 0;
+    QString scrollTarget_;
     bool firstLoadFailed_ = false;
     bool waitCancelled_ = false;
     // Left-button releases and double-clicks seen on the page, counted, and where the last

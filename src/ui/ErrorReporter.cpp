@@ -18,6 +18,12 @@ MessageSink& Sink()
     return sink;
 }
 
+QuestionSink& Questions()
+{
+    static QuestionSink sink;
+    return sink;
+}
+
 void Deliver(const MessageBoxRequest& request)
 {
     if (Sink()) {
@@ -36,6 +42,26 @@ void SetMessageSink(MessageSink sink)
     Sink() = std::move(sink);
 }
 
+void SetQuestionSink(QuestionSink sink)
+{
+    Questions() = std::move(sink);
+}
+
+bool AskQuestion(const QString& text)
+{
+    MessageBoxRequest request { ApplicationTitle(), text, false, true };
+    if (Questions())
+        return Questions()(request);
+    if (Sink()) {
+        Sink()(request);
+        return false;
+    }
+    QMessageBox box(QMessageBox::Question, request.caption, request.text, QMessageBox::Yes | QMessageBox::No,
+        QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString ApplicationTitle()
 {
     const QString path = QCoreApplication::applicationFilePath();
@@ -44,7 +70,7 @@ QString ApplicationTitle()
 
 void ShowMessage(const QString& text)
 {
-    Deliver({ ApplicationTitle(), text, false });
+    Deliver({ ApplicationTitle(), text, false, false });
 }
 
 void ReportException(std::exception_ptr error)
@@ -61,7 +87,7 @@ void ReportException(std::exception_ptr error)
     }
     // A report must never throw out of a handler boundary itself.
     try {
-        Deliver({ ApplicationTitle(), text, true });
+        Deliver({ ApplicationTitle(), text, true, false });
     } catch (...) {
     }
 }

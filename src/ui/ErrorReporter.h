@@ -14,6 +14,8 @@ struct MessageBoxRequest {
     QString caption;
     QString text;
     bool isError = false;
+    // A question with Yes and No (AskQuestion).
+    bool isQuestion = false;
 };
 
 // Every message box of the viewer goes through this one seam, so tests can take the boxes
@@ -23,6 +25,15 @@ void SetMessageSink(MessageSink sink); // an empty sink restores the default
 
 // The program's own message box (caption: the executable's base name).
 void ShowMessage(const QString& text);
+
+// Questions go through the same seam. A question sink answers them; without one, a message sink
+// gets the question and the answer is No, so a test that only collects messages never blocks;
+// without either, a modal box with Yes and No asks the user.
+using QuestionSink = std::function<bool(const MessageBoxRequest&)>;
+void SetQuestionSink(QuestionSink sink); // an empty sink restores the default
+
+// Asks the user a yes-or-no question (caption: the executable's base name); true for Yes.
+bool AskQuestion(const QString& text);
 
 // The application's default error handler: shows the exception's message in an error box with
 // the executable's base name as caption. The program goes on running.

@@ -4,6 +4,7 @@
 #include "ArticleView.h"
 #include "ErrorReporter.h"
 #include "FormAbout.h"
+#include "FullTextPane.h"
 #include "History.h"
 #include "KeyboardLayout.h"
 #include "MouseHook.h"
@@ -94,10 +95,11 @@ void TForm1::BuildLayout()
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
 
-    // Search box and "?" side by side: 201 + 7 + 23 + 2 = 233; the list starts at 32.
+    // Search box, the article search's button and "?" side by side: 176 + 7 + 23 + 2 + 23 + 2 =
+    // 233, the search box giving up the width of the second button; the list starts at 32.
     auto* topRow = new QHBoxLayout;
     topRow->setContentsMargins(0, 0, 2, 0);
-    topRow->setSpacing(7);
+    topRow->setSpacing(0);
     ComboBox1 = new SearchBox(LeftPanel);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setFixedHeight(23);
@@ -105,6 +107,9 @@ void TForm1::BuildLayout()
     ComboBox1->setMinimumContentsLength(1);
     ComboBox1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     topRow->addWidget(ComboBox1, 1, Qt::AlignTop);
+    topRow->addSpacing(7);
+    // The article search's button goes here (InstallFullText).
+    topRow->addSpacing(2);
     SpeedButtonHelp = new QToolButton(LeftPanel);
     SpeedButtonHelp->setObjectName(QStringLiteral("SpeedButtonHelp"));
     SpeedButtonHelp->setText(QStringLiteral("?"));
@@ -177,6 +182,18 @@ void TForm1::BuildLayout()
         = [this](int key, Qt::KeyboardModifiers shift) { Guarded([&] { ComboBox1KeyDown(key, shift); }); };
     ComboBox1->OnMouseEnter = [this] { Guarded([this] { ComboBox1MouseEnter(); }); };
     InstallReadingComfort();
+    InstallFullText(topRow);
+}
+
+void TForm1::InstallFullText(QHBoxLayout* searchRow)
+{
+    FullTextPane::Host host;
+    host.window = this;
+    host.view = Emb;
+    host.dictionary = [this]() -> Dictionary* { return viewer_.FormShown ? &viewer_.Dict() : nullptr; };
+    host.searchBox = ComboBox1;
+    fullText_ = new FullTextPane(std::move(host), this);
+    searchRow->insertWidget(searchRow->indexOf(SpeedButtonHelp) - 1, fullText_->Button(), 0, Qt::AlignTop);
 }
 
 void TForm1::InstallReadingComfort()
@@ -514,10 +531,18 @@ void TForm1::ComboBox1Change()
     if (!found.Found())
         return;
     viewer_.ClearOnSelect = 0;
-    if (viewer_.IndexedMode())
+    // The row of a word found from the article search's page can be the current one already;
+    // its article still takes the page's place.
+    const bool leavingResults = fullText_->PageOnShow() && StringGrid1->Row() == found.entry;
+    if (viewer_.IndexedMode()) {
         ShowListWindow(found.entry);
-    else
+    } else {
         SelectListRow(found.entry);
+        if (leavingResults && fullText_->PageOnShow()) {
+            bool canSelect = true;
+            StringGrid1SelectCell(0, found.entry, canSelect);
+        }
+    }
     viewer_.ClearOnSelect = 1;
 }
 

@@ -9,6 +9,7 @@
 
 class QAction;
 class QFrame;
+class QHBoxLayout;
 class QMenu;
 class QSplitter;
 class QTimer;
@@ -17,6 +18,7 @@ class QToolButton;
 namespace brev::ui {
 
 class ArticleView;
+class FullTextPane;
 class MouseHook;
 class ReadingComfort;
 class SearchBox;
@@ -101,6 +103,8 @@ private:
     void BuildLayout();
     // Zoom, the dark theme, find in the article, back and forward: built and wired in one place.
     void InstallReadingComfort();
+    // Search in the articles' text: its button, its shortcut and its results page.
+    void InstallFullText(QHBoxLayout* searchRow);
     void LayOutHidden();
     void CentringMoves(qint32 target, qint32 half);
     void CaretToEnd();
@@ -131,6 +135,7 @@ private:
     // close so it never reads a window that is going away.
     MouseHook* mouseHook_ = nullptr;
     ReadingComfort* comfort_ = nullptr;
+    FullTextPane* fullText_ = nullptr;
     bool startUpRan_ = false;
     // FormShow ran its steps to the end; FinishStartUp follows once the window shows.
     bool awaitingFirstDocument_ = false;

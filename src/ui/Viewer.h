@@ -33,6 +33,7 @@ public:
 
     // Empty until FinishOpening puts the word list in place.
     const Dictionary& Dict() const { return *dict_; }
+    Dictionary& Dict() { return *dict_; }
     bool IndexedMode() const { return dict_->IndexedMode; }
     bool ArticleFileOpen() const { return dict_->ArticleFileOpen(); }
     qint32 Count() const { return dict_->Count(); }

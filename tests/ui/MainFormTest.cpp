@@ -447,7 +447,9 @@ TEST_F(MainFormTest, LaysOutTheDesign)
     EXPECT_EQ(BasePanel->geometry(), QRect(8, 16, 761, 473));
     EXPECT_EQ(LeftPanel->geometry(), QRect(0, 0, 233, 473));
     EXPECT_EQ(RightPanel->geometry(), QRect(236, 0, 525, 473));
-    EXPECT_EQ(ComboBox1->geometry(), QRect(0, 0, 201, 23));
+    // The search box gives up the width of the article search's button beside «?».
+    EXPECT_EQ(ComboBox1->geometry(), QRect(0, 0, 176, 23));
+    EXPECT_EQ(uitest::Control<QToolButton>(*form, "SpeedButtonFullText")->geometry(), QRect(183, 0, 23, 22));
     EXPECT_EQ(SpeedButtonHelp->geometry(), QRect(208, 0, 23, 22));
     EXPECT_EQ(StringGrid1->geometry(), QRect(0, 32, 233, 441));
     EXPECT_EQ(Emb->parentWidget(), RightPanel);
