@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,9 +38,10 @@ double Median(std::vector<double> v)
 void WaitForFrame(QWebEnginePage* page)
 {
     QEventLoop loop;
+    // In the viewer's own world: the page's world runs no script.
     page->runJavaScript(
         QStringLiteral("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))"),
-        [&](const QVariant&) { loop.quit(); });
+        QWebEngineScript::ApplicationWorld, [&](const QVariant&) { loop.quit(); });
     loop.exec();
 }
 
@@ -77,6 +80,8 @@ int main(int argc, char** argv)
     auto* grid = form.findChild<ui::WordGrid*>(QStringLiteral("StringGrid1"));
     auto* comfort = form.findChild<ui::ReadingComfort*>(QStringLiteral("ReadingComfort"));
     QSignalSpy shown(view, &ui::ArticleView::PageShown);
+    // The web view inside the article view, reached as a tester would.
+    QWebEnginePage* page = view->findChild<QWebEngineView*>()->page();
 
     const int rounds = 15;
     std::vector<double> theme, zoom, click, back;
@@ -84,25 +89,25 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r) {
         clock.start();
         comfort->SetThemeChoice(r % 2 ? ui::ThemeChoice::Light : ui::ThemeChoice::Dark);
-        WaitForFrame(view->page());
+        WaitForFrame(page);
         theme.push_back(clock.nsecsElapsed() / 1e6);
 
         clock.start();
         comfort->SetZoom(r % 2 ? 1.0 : 2.0);
-        WaitForFrame(view->page());
+        WaitForFrame(page);
         zoom.push_back(clock.nsecsElapsed() / 1e6);
 
         // A click in the list, then back to the article before it: the same page work.
         clock.start();
         grid->SetRow(1 + r % 2);
         WaitShown(view, shown);
-        WaitForFrame(view->page());
+        WaitForFrame(page);
         click.push_back(clock.nsecsElapsed() / 1e6);
 
         clock.start();
         comfort->Back();
         WaitShown(view, shown);
-        WaitForFrame(view->page());
+        WaitForFrame(page);
         back.push_back(clock.nsecsElapsed() / 1e6);
         grid->SetRow(10 + r);
         WaitShown(view, shown);

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -33,7 +34,7 @@ void WaitForFrame(QWebEnginePage* page)
     QEventLoop loop;
     page->runJavaScript(
         QStringLiteral("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))"),
-        [&](const QVariant&) { loop.quit(); });
+        QWebEngineScript::ApplicationWorld, [&](const QVariant&) { loop.quit(); });
     loop.exec();
 }
 
