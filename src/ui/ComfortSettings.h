@@ -13,7 +13,7 @@ enum class ThemeChoice { System, Light, Dark };
 struct ComfortSettings {
     static constexpr double DefaultZoom = 1.0;
     // Anything bigger than this is not a file we wrote.
-    static constexpr qint64 MaxFileSize = 64 * 1024;
+    static constexpr qint64 MaxFileSize = qint64 { 64 } * 1024;
 
     double zoom = DefaultZoom;
     ThemeChoice theme = ThemeChoice::System;

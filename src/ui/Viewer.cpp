@@ -1,6 +1,7 @@
 #include "Viewer.h"
 
 #include "dictionary/Exceptions.h"
+#include "dictionary/PageLinks.h"
 #include "lookup/MissPage.h"
 
 #include <utility>
@@ -62,14 +63,10 @@ LookupResult Viewer::Look(QStringView text, LookupSource source)
     return lookup_.Look(*dict_, text, source);
 }
 
-} // namespace brev::ui
-
-namespace brev::ui {
-
 QString Viewer::MissPage(const LookupResult& miss) const
 {
-    // The full-text search of the word joins the page here once the window offers one.
-    return ComposeMissPage(miss.asked, miss.suggestions);
+    // A word that names no entry may still stand in the articles: the page offers that search.
+    return ComposeMissPage(miss.asked, miss.suggestions, FullTextSearchLink(miss.asked));
 }
 
 } // namespace brev::ui

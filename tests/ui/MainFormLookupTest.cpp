@@ -471,15 +471,18 @@ TEST_F(MissPageTest, ADoubleClickedMisspellingOffersWorkingLinksAndChangesNothin
 {
     DoubleClickWord("miss");
     ASSERT_TRUE(PageSays(QStringLiteral("Слово «карова» в словаре не найдено."))) << PageText().toStdString();
-    EXPECT_EQ(
-        RunJs(QStringLiteral("Array.from(document.querySelectorAll('a')).map(a=>a.textContent).join(',')")).toString(),
+    EXPECT_EQ(RunJs(QStringLiteral("Array.from(document.querySelectorAll('ul a')).map(a=>a.textContent).join(',')"))
+                  .toString(),
         QStringLiteral("КОРОВА,КАРТА"));
+    // And the articles that use the word, through the full-text search.
+    EXPECT_EQ(RunJs(QStringLiteral("(document.querySelector('a[href^=\"brev-search:\"]')||{}).textContent")).toString(),
+        QStringLiteral("Искать «карова» в текстах статей"));
     EXPECT_EQ(ComboBox1->Text(), QString());
     ExpectNothingElseChanged();
 
     // The first suggestion, clicked, is looked up as a cross-reference is.
     QWidget* render = uitest::RenderWidgetOf(Emb);
-    const QPoint link = CentreOf(QStringLiteral("a"));
+    const QPoint link = CentreOf(QStringLiteral("ul a"));
     QTest::mouseClick(render, Qt::LeftButton, {}, render->mapFrom(Emb, link));
     EXPECT_TRUE(uitest::WaitUntil([&] { return ShownHeadword() == u"КОРОВА"; })) << ShownHeadword().toStdString();
     EXPECT_EQ(form->CurrentHeadword(), QStringLiteral("КОРОВА"));
