@@ -81,6 +81,7 @@ int main(int argc, char** argv)
         break;
     }
     std::vector<char*> viewerArgv;
+    viewerArgv.reserve(args.size() + 1);
     for (std::string& a : args)
         viewerArgv.push_back(a.data());
     viewerArgv.push_back(nullptr);

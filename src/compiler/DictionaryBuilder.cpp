@@ -155,7 +155,7 @@ public:
         }
         return data_.get() + used_;
     }
-    void Commit(char16_t* end) { used_ = end - data_.get(); }
+    void Commit(const char16_t* end) { used_ = end - data_.get(); }
 
     void Flush()
     {
@@ -524,7 +524,7 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
     // first, in short loops where the processor waits for many misses at once; the entries are
     // then written from the cache.
     constexpr size_t kBatch = 64;
-    constexpr qsizetype kFetchedText = 4 * 64; // the rest of a longer text is read in sequence
+    constexpr qsizetype kFetchedText = qsizetype { 4 } * 64; // the rest of a longer text is read in sequence
     std::array<Item, kBatch> batch;
     const auto& capitals = CapitalTable();
     for (size_t first = 0; first < order.size(); first += kBatch) {

@@ -18,11 +18,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <map>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -66,7 +66,7 @@ std::optional<QString> WlPaste(const QStringList& args)
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
     // The first word is all that is wanted: a huge selection is not read whole.
-    return QString::fromUtf8(process.readAllStandardOutput().left(64 * 1024));
+    return QString::fromUtf8(process.readAllStandardOutput().left(qsizetype { 64 } * 1024));
 }
 
 bool OnWayland()
