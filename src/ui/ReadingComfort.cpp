@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -232,6 +233,8 @@ void ReadingComfort::ShowPreferences()
     }
     layout->addWidget(box);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    // Qt's own translations are not loaded: the window's one button speaks the window's language.
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     // The choice takes effect at once, so the article shows what it does.
