@@ -1,7 +1,7 @@
-// A long history through the viewer's search box: loading the file into the drop-down, opening
-// it, one addition and saving it, each against reading the same file as plain lines, for a file
-// in Windows-1251 (as the viewer writes it) and one in UTF-8 with its mark. Lines are Russian,
-// about 100 bytes in UTF-8. Prints CPU time of this thread (the machine may be shared) and wall
+// A long history through the viewer's search box: loading the file into the history and the
+// drop-down, opening it, one addition to both and saving it, each against reading the same file as
+// plain lines, for a file in Windows-1251 (as the viewer writes it) and one in UTF-8 with its mark.
+// Lines are Russian, about 100 bytes in UTF-8. Prints CPU time of this thread (the machine may be shared) and wall
 // time, and the ratios of CPU times.
 #include "ui/History.h"
 #include "ui/SearchBox.h"
@@ -65,17 +65,21 @@ void Run(int lines, bool utf8, const QString& path)
     });
     brev::ui::SearchBox box;
     box.show();
-    const Cost load = Measure([&] { box.SetItems(brev::ui::LoadHistoryFile(path)); });
+    brev::ui::History history;
+    const Cost load = Measure([&] {
+        history.Start(path);
+        box.SetItems(history.Entries());
+    });
     const Cost dropDown = Measure([&] {
         box.showPopup();
         QCoreApplication::processEvents();
         box.hidePopup();
     });
     const Cost add = Measure([&] {
-        box.InsertItem(0, QStringLiteral("новое"));
-        box.DeleteItem(brev::ui::HistoryLimit);
+        const QString headword = QStringLiteral("новое");
+        box.ShowHistoryAddition(headword, history.Add(headword));
     });
-    const Cost save = Measure([&] { brev::ui::SaveHistoryFile(path, box.Items()); });
+    const Cost save = Measure([&] { history.Save(); });
     std::printf("%d lines, %s, %.0f MB; CPU ms (wall ms):\n"
                 "  plain read %.0f (%.0f)\n"
                 "  load into the box %.0f (%.0f): %.2fx the plain read\n"

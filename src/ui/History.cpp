@@ -1,27 +1,49 @@
 #include "History.h"
 
-#include "SearchBox.h"
 #include "TextCompare.h"
+
+#include <utility>
 
 namespace brev::ui {
 
-void AddToHistory(SearchBox& box, const QString& headword)
+History::History(QStringList entries)
+    : entries_(std::move(entries))
 {
-    if (box.ItemCount() == 0) {
-        box.AddItem(headword);
-        return;
-    }
-    box.InsertItem(0, headword);
-    for (qint32 k = 1; k < box.ItemCount(); ++k) {
-        if (SameTextIgnoringCase(box.Item(k), headword)) {
-            box.SetItemIndex(0);
-            box.DeleteItem(k);
-            box.CaretToEnd();
-            return;
+}
+
+HistoryAddition History::Add(const QString& headword)
+{
+    entries_.prepend(headword);
+    for (qint32 k = 1; k < entries_.size(); ++k) {
+        if (SameTextIgnoringCase(entries_.at(k), headword)) {
+            entries_.removeAt(k);
+            return { k, true };
         }
     }
-    if (box.ItemCount() > HistoryLimit)
-        box.DeleteItem(HistoryLimit);
+    if (entries_.size() > HistoryLimit) {
+        entries_.removeAt(HistoryLimit);
+        return { HistoryLimit, false };
+    }
+    return {};
+}
+
+void History::Start(const QString& path)
+{
+    entries_ = StartHistoryFile(path);
+    path_ = path;
+    loaded_ = true;
+}
+
+void History::Save()
+{
+    if (!loaded_)
+        return;
+    try {
+        SaveHistoryFile(path_, entries_);
+    } catch (const EUnsafeHistory&) {
+        loaded_ = false;
+        throw;
+    }
 }
 
 } // namespace brev::ui

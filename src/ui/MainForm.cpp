@@ -5,7 +5,6 @@
 #include "ErrorReporter.h"
 #include "FormAbout.h"
 #include "FullTextPane.h"
-#include "History.h"
 #include "KeyboardLayout.h"
 #include "MouseHook.h"
 #include "ProgramIcon.h"
@@ -190,7 +189,7 @@ void TForm1::InstallFullText(QHBoxLayout* searchRow)
     FullTextPane::Host host;
     host.window = this;
     host.view = Emb;
-    host.dictionary = [this]() -> Dictionary* { return viewer_.FormShown ? &viewer_.Dict() : nullptr; };
+    host.dictionary = [this]() -> Dictionary* { return viewer_.FormShown() ? &viewer_.Dict() : nullptr; };
     host.searchBox = ComboBox1;
     fullText_ = new FullTextPane(std::move(host), this);
     searchRow->insertWidget(searchRow->indexOf(SpeedButtonHelp) - 1, fullText_->Button(), 0, Qt::AlignTop);
@@ -214,23 +213,21 @@ void TForm1::InstallReadingComfort()
 
 void TForm1::setVisible(bool visible)
 {
-    const bool firstShow = visible && !startUpRan_;
+    StartUpState& startUp = viewer_.StartUp();
+    const bool firstShow = startUp.FirstShow(visible);
     if (firstShow) {
-        startUpRan_ = true;
         LayOutHidden();
         Guarded([this] { FormShow(); });
         // Start-up ended the program, or a close came while it showed a message: never show the
         // window.
-        if (terminated_ || closed_)
+        if (!startUp.MayShow())
             return;
     }
     QWidget::setVisible(visible);
     // The window is on the screen and takes typing while the article pane gets its first
     // document; the rest of start-up follows it.
-    if (firstShow && awaitingFirstDocument_) {
-        awaitingFirstDocument_ = false;
+    if (firstShow && startUp.TakeWait())
         Guarded([this] { FinishStartUp(); });
-    }
 }
 
 namespace {
@@ -266,17 +263,17 @@ void TForm1::LayOutHidden()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (!terminated_)
+    if (viewer_.StartUp().CloseRunsFormClose())
         Guarded([this] { FormClose(); });
     event->accept();
     // A close while start-up waits for its first page: the wait ends, and start-up ends the program.
-    closed_ = true;
+    viewer_.StartUp().Close();
     Emb->CancelWait();
 }
 
 void TForm1::Terminate()
 {
-    terminated_ = true;
+    viewer_.StartUp().Terminate();
     // exit, not quit: quit would close the window and so run FormClose.
     QMetaObject::invokeMethod(
         qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
@@ -300,8 +297,8 @@ void TForm1::FormShow()
     // A history in a link's place is neither read nor written: said once, and the session goes on
     // without one.
     try {
-        ComboBox1->SetItems(StartHistoryFile(HistoryPath()));
-        viewer_.HistoryLoaded = true;
+        viewer_.LookupHistory().Start(HistoryPath());
+        ComboBox1->SetItems(viewer_.LookupHistory().Entries());
     } catch (const EUnsafeHistory& e) {
         ShowMessage(e.Message());
     }
@@ -318,7 +315,7 @@ void TForm1::FormShow()
     // is typed in Russian, and goes back and forward from the first entry's article.
     ActivateRussianLayout();
     comfort_->StartUpDone();
-    awaitingFirstDocument_ = true;
+    viewer_.StartUp().StepsDone();
 }
 
 void TForm1::FinishStartUp()
@@ -336,7 +333,7 @@ void TForm1::FinishStartUp()
         hide();
         return;
     }
-    if (closed_) {
+    if (!viewer_.StartUp().WaitEnded()) {
         // FormClose has run while the document was awaited. The application may not have reached
         // its event loop yet, where a last window's close would end it: end it from there.
         QMetaObject::invokeMethod(
@@ -344,46 +341,32 @@ void TForm1::FinishStartUp()
         return;
     }
     InstallMouseHook();
-    viewer_.FormShown = true;
+    viewer_.StartUp().Finish();
 }
 
 void TForm1::FormClose()
 {
     mouseHook_->Remove();
-    // A start-up that never loaded the history must not write an empty list over the stored
-    // one; and a failed save is reported without keeping the window open.
-    if (viewer_.HistoryLoaded) {
-        try {
-            SaveHistory();
-        } catch (...) {
-            ReportException(std::current_exception());
-        }
-    }
+    // A failed save is reported without keeping the window open.
+    SaveHistory();
     viewer_.Close();
 }
 
 void TForm1::SaveHistory()
 {
     try {
-        SaveHistoryFile(HistoryPath(), ComboBox1->Items());
-    } catch (const EUnsafeHistory&) {
-        // Said once: the rest of the session saves nothing.
-        viewer_.HistoryLoaded = false;
-        throw;
+        viewer_.LookupHistory().Save();
+    } catch (...) {
+        ReportException(std::current_exception());
     }
 }
 
 void TForm1::AddToHistory()
 {
-    brev::ui::AddToHistory(*ComboBox1, viewer_.CurrentHeadword());
+    const HistoryAddition added = viewer_.AddToHistory();
+    ComboBox1->ShowHistoryAddition(viewer_.CurrentHeadword(), added);
     // Stored at once, so a crash or a killed session keeps the lookups made so far.
-    if (viewer_.HistoryLoaded) {
-        try {
-            SaveHistory();
-        } catch (...) {
-            ReportException(std::current_exception());
-        }
-    }
+    SaveHistory();
 }
 
 bool TForm1::InstallMouseHook()
@@ -559,7 +542,7 @@ void TForm1::ComboBox1KeyDown(int Key, Qt::KeyboardModifiers Shift)
 
 void TForm1::ComboBox1MouseEnter()
 {
-    if (!viewer_.FormShown)
+    if (!viewer_.FormShown())
         return;
     const QWidget* active = QApplication::focusWidget();
     if (active == ComboBox1 || (active && ComboBox1->isAncestorOf(active)))

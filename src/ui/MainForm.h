@@ -55,7 +55,7 @@ public:
 
     // State that no control shows, for reading only.
     // Start-up ran to its end.
-    bool FormShown() const { return viewer_.FormShown; }
+    bool FormShown() const { return viewer_.FormShown(); }
     // The headword of the entry last selected in the list, the one the history records.
     const QString& CurrentHeadword() const { return viewer_.CurrentHeadword(); }
     // The dictionary has a letter index, so the list holds a window of entries.
@@ -108,6 +108,7 @@ private:
     void LayOutHidden();
     void CentringMoves(qint32 target, qint32 half);
     void CaretToEnd();
+    // Stores the history; a failure is reported and the session goes on.
     void SaveHistory();
     // Ends the event loop at its next turn without running FormClose.
     void Terminate();
@@ -128,7 +129,8 @@ private:
 
     // The state the handlers share and no control shows: the dictionary, the list's rows, the
     // lookups (whose Hunspell dictionary the first double-click that needs it loads, on this
-    // thread, never at start-up), ClearOnSelect and the current headword.
+    // thread, never at start-up), ClearOnSelect, the current headword, the history and how far
+    // start-up and shutdown got.
     Viewer viewer_;
 
     // Arms TimerHookMouse on a double-click over the article; installed at start-up, removed at
@@ -136,12 +138,6 @@ private:
     MouseHook* mouseHook_ = nullptr;
     ReadingComfort* comfort_ = nullptr;
     FullTextPane* fullText_ = nullptr;
-    bool startUpRan_ = false;
-    // FormShow ran its steps to the end; FinishStartUp follows once the window shows.
-    bool awaitingFirstDocument_ = false;
-    bool terminated_ = false;
-    // The window was closed; FormClose has run.
-    bool closed_ = false;
 };
 
 } // namespace brev::ui

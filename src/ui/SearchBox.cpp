@@ -201,6 +201,17 @@ void SearchBox::SetItemIndex(qint32 index)
         SetText(itemText(index));
 }
 
+void SearchBox::ShowHistoryAddition(const QString& top, const HistoryAddition& addition)
+{
+    InsertItem(0, top);
+    if (addition.repeated)
+        SetItemIndex(0);
+    if (addition.removed >= 0)
+        DeleteItem(addition.removed);
+    if (addition.repeated)
+        CaretToEnd();
+}
+
 bool SearchBox::HasFocusInside() const
 {
     const QWidget* focus = QApplication::focusWidget();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "History.h"
+
 #include <QComboBox>
 #include <QPointer>
 #include <QString>
@@ -73,6 +75,10 @@ public:
     // The selected item, -1 for none. Setting it puts the item's text into the box, no OnChange.
     qint32 ItemIndex() const { return qint32(currentIndex()); }
     void SetItemIndex(qint32 index);
+    // Shows an addition to the history (History::Add) in the item list: the new top item goes in
+    // and the item the addition removed goes. A repeat becomes the selected item, its text put into
+    // the box with the caret at the end; otherwise the text stays as it was. Runs no OnChange.
+    void ShowHistoryAddition(const QString& top, const HistoryAddition& addition);
 
 protected:
     bool event(QEvent* event) override;

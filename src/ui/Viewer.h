@@ -1,6 +1,8 @@
 #pragma once
 
+#include "History.h"
 #include "ListWindow.h"
+#include "StartUpState.h"
 
 #include "dictionary/Dictionary.h"
 #include "lookup/Lookup.h"
@@ -12,8 +14,9 @@
 namespace brev::ui {
 
 // What the main window knows that no control shows: the dictionary and its start-up steps, the
-// list's window of rows, the lookups, the headword the history records. QtCore only, so its rules
-// are tested without a window; the window keeps the controls and turns their events into calls.
+// list's window of rows, the lookups, the headword the history records and the history itself,
+// and how far start-up got. QtCore only, so its rules are tested without a window; the window
+// keeps the controls and turns their events into calls.
 class Viewer {
 public:
     explicit Viewer(std::unique_ptr<WordForms> forms = std::make_unique<WordForms>());
@@ -50,6 +53,12 @@ public:
     EntryPage SelectRow(qint32 row);
     const QString& CurrentHeadword() const { return currentHeadword_; }
 
+    // The lookup history, which the search box's drop-down shows.
+    History& LookupHistory() { return history_; }
+    const History& LookupHistory() const { return history_; }
+    // Records CurrentHeadword at the top of the history.
+    HistoryAddition AddToHistory() { return history_.Add(currentHeadword_); }
+
     // Every lookup of the window (LookupService::Look on this dictionary).
     LookupResult Look(QStringView text, LookupSource source);
     LookupService& Lookups() { return lookup_; }
@@ -59,10 +68,10 @@ public:
     // 1: a selection whose headword differs from the search text in more than case empties the
     // search box. The search sets it to 0 around its own row change.
     qint32 ClearOnSelect = 1;
+    // Start-up and shutdown as far as the window got.
+    StartUpState& StartUp() { return startUp_; }
     // Start-up ran to its end.
-    bool FormShown = false;
-    // Start-up got as far as loading the history: only then may it be written back.
-    bool HistoryLoaded = false;
+    bool FormShown() const { return startUp_.FormShown(); }
 
 private:
     std::unique_ptr<Dictionary> dict_;
@@ -70,6 +79,8 @@ private:
     ListWindow listWindow_;
     LookupService lookup_;
     QString currentHeadword_;
+    History history_;
+    StartUpState startUp_;
 };
 
 } // namespace brev::ui

@@ -1,15 +1,15 @@
 #include "ui/History.h"
 #include "dictionary/Exceptions.h"
 #include "dictionary/TextCodec.h"
-#include "ui/SearchBox.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QLocale>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -328,19 +328,11 @@ TEST_F(HistoryFileTest, AnEntryIsCutToTheLongestHeadwordAtLoad)
     }
 }
 
-// The history in a search box, with the box's OnChange counted (additions must never run it).
-class AddToHistoryTest : public ::testing::Test {
+// The history's rules, under the Russian locale that its case-blind comparison follows.
+class HistoryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        box.OnChange = [this] { ++changes; };
-    }
-    void TearDown() override
-    {
-        QLocale::setDefault(savedLocale);
-        EXPECT_EQ(changes, 0);
-    }
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void TearDown() override { QLocale::setDefault(savedLocale); }
 
     static QStringList Words(int from, int to)
     {
@@ -351,87 +343,146 @@ protected:
     }
 
     QLocale savedLocale;
-    SearchBox box;
-    int changes = 0;
 };
 
-TEST_F(AddToHistoryTest, NewHeadwordsGoOnTopAndLeaveTheText)
+TEST_F(HistoryTest, NewHeadwordsGoOnTop)
 {
-    box.SetText(QStringLiteral("пишу"));
-    box.SetSelStart(2);
-    AddToHistory(box, QStringLiteral("первое"));
-    AddToHistory(box, QStringLiteral("второе"));
-    EXPECT_EQ(box.Items(), (QStringList { QStringLiteral("второе"), QStringLiteral("первое") }));
-    EXPECT_EQ(box.Text(), QStringLiteral("пишу"));
-    EXPECT_EQ(box.SelStart(), 2);
+    History history;
+    const HistoryAddition first = history.Add(QStringLiteral("первое"));
+    EXPECT_EQ(first.removed, -1);
+    EXPECT_FALSE(first.repeated);
+    const HistoryAddition second = history.Add(QStringLiteral("второе"));
+    EXPECT_EQ(second.removed, -1);
+    EXPECT_FALSE(second.repeated);
+    EXPECT_EQ(history.Entries(), (QStringList { QStringLiteral("второе"), QStringLiteral("первое") }));
 }
 
-TEST_F(AddToHistoryTest, TwentyFiveAdditionsKeepTheLastTwentyFour)
+TEST_F(HistoryTest, TwentyFiveAdditionsKeepTheLastTwentyFour)
 {
+    History history;
     const QStringList words = Words(1, 25);
+    HistoryAddition last;
     for (const QString& w : words)
-        AddToHistory(box, w);
+        last = history.Add(w);
+    EXPECT_EQ(last.removed, HistoryLimit);
+    EXPECT_FALSE(last.repeated);
     QStringList expected = Words(2, 25);
     std::reverse(expected.begin(), expected.end());
-    EXPECT_EQ(box.Items(), expected);
+    EXPECT_EQ(history.Entries(), expected);
 }
 
-TEST_F(AddToHistoryTest, RepeatInAnyCaseMovesToTheTopAndSelectsIt)
+TEST_F(HistoryTest, RepeatInAnyCaseMovesToTheTop)
 {
+    History history;
     for (const QString& w : Words(1, 24))
-        AddToHistory(box, w);
-    box.SetText(QStringLiteral("пишу"));
-    AddToHistory(box, QStringLiteral("СЛОВО5"));
-    ASSERT_EQ(box.ItemCount(), 24);
-    EXPECT_EQ(box.Item(0), QStringLiteral("СЛОВО5"));
-    EXPECT_FALSE(box.Items().mid(1).contains(QStringLiteral("слово5")));
-    EXPECT_EQ(box.Item(23), QStringLiteral("слово1")); // nothing else went
-    EXPECT_EQ(box.ItemIndex(), 0);
-    EXPECT_EQ(box.Text(), QStringLiteral("СЛОВО5"));
-    EXPECT_EQ(box.SelStart(), 6);
-    EXPECT_EQ(box.SelLength(), 0);
+        history.Add(w);
+    const HistoryAddition added = history.Add(QStringLiteral("СЛОВО5"));
+    EXPECT_TRUE(added.repeated);
+    EXPECT_EQ(added.removed, 20); // слово5 stood at 19 before the new entry went on top
+    const QStringList& entries = history.Entries();
+    ASSERT_EQ(entries.size(), 24);
+    EXPECT_EQ(entries.at(0), QStringLiteral("СЛОВО5"));
+    EXPECT_FALSE(entries.mid(1).contains(QStringLiteral("слово5")));
+    EXPECT_EQ(entries.at(23), QStringLiteral("слово1")); // nothing else went
 }
 
-TEST_F(AddToHistoryTest, OnlyTheFirstEqualEntryGoes)
+TEST_F(HistoryTest, OnlyTheFirstEqualEntryGoes)
 {
-    box.SetItems({ QStringLiteral("а"), QStringLiteral("Дом"), QStringLiteral("б"), QStringLiteral("дом") });
-    AddToHistory(box, QStringLiteral("ДОМ"));
-    EXPECT_EQ(box.Items(),
+    History history({ QStringLiteral("а"), QStringLiteral("Дом"), QStringLiteral("б"), QStringLiteral("дом") });
+    const HistoryAddition added = history.Add(QStringLiteral("ДОМ"));
+    EXPECT_EQ(added.removed, 2);
+    EXPECT_TRUE(added.repeated);
+    EXPECT_EQ(history.Entries(),
         (QStringList { QStringLiteral("ДОМ"), QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("дом") }));
 }
 
-TEST_F(AddToHistoryTest, EqualityIgnoresCaseButNotMarks)
+TEST_F(HistoryTest, EqualityIgnoresCaseButNotMarks)
 {
-    box.SetItems({ QStringLiteral("ёлка") });
-    AddToHistory(box, QStringLiteral("елка"));
-    EXPECT_EQ(box.ItemCount(), 2);
-    AddToHistory(box, QStringLiteral("ЁЛКА"));
-    EXPECT_EQ(box.Items(), (QStringList { QStringLiteral("ЁЛКА"), QStringLiteral("елка") }));
+    History history({ QStringLiteral("ёлка") });
+    EXPECT_FALSE(history.Add(QStringLiteral("елка")).repeated);
+    EXPECT_EQ(history.Entries().size(), 2);
+    EXPECT_TRUE(history.Add(QStringLiteral("ЁЛКА")).repeated);
+    EXPECT_EQ(history.Entries(), (QStringList { QStringLiteral("ЁЛКА"), QStringLiteral("елка") }));
 }
 
-TEST_F(AddToHistoryTest, LoadedLongHistoryKeepsItsLength)
+TEST_F(HistoryTest, LoadedLongHistoryKeepsItsLength)
 {
-    box.SetItems(Words(0, 29));
-    AddToHistory(box, QStringLiteral("новое"));
-    ASSERT_EQ(box.ItemCount(), 30);
-    EXPECT_EQ(box.Item(0), QStringLiteral("новое"));
-    EXPECT_FALSE(box.Items().contains(QStringLiteral("слово23"))); // pushed to index 24
-    EXPECT_EQ(box.Items().mid(24), Words(24, 29)); // the tail stays
-    AddToHistory(box, QStringLiteral("слово28"));
-    EXPECT_EQ(box.ItemCount(), 30);
-    EXPECT_EQ(box.Item(0), QStringLiteral("слово28"));
+    History history(Words(0, 29));
+    EXPECT_EQ(history.Add(QStringLiteral("новое")).removed, HistoryLimit);
+    const QStringList& entries = history.Entries();
+    ASSERT_EQ(entries.size(), 30);
+    EXPECT_EQ(entries.at(0), QStringLiteral("новое"));
+    EXPECT_FALSE(entries.contains(QStringLiteral("слово23"))); // pushed to index 24
+    EXPECT_EQ(entries.mid(24), Words(24, 29)); // the tail stays
+    history.Add(QStringLiteral("слово28"));
+    EXPECT_EQ(history.Entries().size(), 30);
+    EXPECT_EQ(history.Entries().at(0), QStringLiteral("слово28"));
 }
 
-TEST_F(AddToHistoryTest, ThirtyLineFileStaysAtThirtyThroughAdditionsAndSave)
+TEST_F(HistoryTest, ThirtyLineFileStaysAtThirtyThroughAdditionsAndSave)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/history.trv");
     SaveHistoryFile(path, Words(0, 29));
-    box.SetItems(LoadHistoryFile(path));
+    History history;
+    history.Start(path);
+    EXPECT_EQ(history.Entries(), Words(0, 29));
     for (const QString& w : Words(100, 110))
-        AddToHistory(box, w);
-    SaveHistoryFile(path, box.Items());
+        history.Add(w);
+    history.Save();
     EXPECT_EQ(LoadHistoryFile(path).size(), 30);
+}
+
+// Start-up creates a missing file; only a history that start-up loaded is ever written back, and a
+// file found unsafe at a save is refused once and then left alone.
+TEST_F(HistoryTest, SavesOnlyWhatStartUpLoaded)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/CFiles/history.trv");
+    History never;
+    never.Add(QStringLiteral("дом"));
+    never.Save();
+    EXPECT_FALSE(never.Loaded());
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    History history;
+    history.Start(path);
+    EXPECT_TRUE(history.Loaded());
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    history.Add(QStringLiteral("дом"));
+    history.Save();
+    EXPECT_EQ(LoadHistoryFile(path), QStringList { QStringLiteral("дом") });
+
+    const QString canary = dir.path() + QStringLiteral("/canary");
+    {
+        QFile file(canary);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("echo canary\n");
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(canary, path));
+    history.Add(QStringLiteral("кот"));
+    EXPECT_THROW(history.Save(), EUnsafeHistory);
+    EXPECT_FALSE(history.Loaded());
+    history.Save(); // says nothing more, writes nothing
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    QFile file(canary);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("echo canary\n"));
+}
+
+// A history that start-up cannot read is never saved over.
+TEST_F(HistoryTest, AFailedStartLeavesNothingToSave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/CFiles/history.trv");
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    History history;
+    EXPECT_THROW(history.Start(path), EUnsafeHistory);
+    EXPECT_FALSE(history.Loaded());
+    history.Add(QStringLiteral("дом"));
+    history.Save();
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral("/inside")).isDir());
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "ui/SearchBox.h"
 #include "dictionary/Exceptions.h"
 #include "ui/ErrorReporter.h"
+#include "ui/History.h"
 #include "ui/WordGrid.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -370,6 +372,86 @@ TEST_F(SearchBoxTest, ThrowingChangeHandlerIsReported)
     Type(QStringLiteral("a"));
     EXPECT_EQ(reported, std::vector<QString> { QStringLiteral("boom") });
     EXPECT_EQ(box->Text(), QStringLiteral("a"));
+}
+
+// The history's additions shown in the drop-down (the rules themselves are History's), under the
+// Russian locale that the history's case-blind comparison follows.
+class SearchBoxHistoryTest : public SearchBoxTest {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        SearchBoxTest::SetUp();
+    }
+    void TearDown() override
+    {
+        // Additions never run OnChange.
+        EXPECT_EQ(changes, std::vector<QString>());
+        QLocale::setDefault(savedLocale);
+        SearchBoxTest::TearDown();
+    }
+
+    void Add(const QString& headword)
+    {
+        box->ShowHistoryAddition(headword, history.Add(headword));
+        EXPECT_EQ(box->Items(), history.Entries());
+    }
+
+    static QStringList Words(int from, int to)
+    {
+        QStringList words;
+        for (int i = from; i <= to; ++i)
+            words.append(QStringLiteral("слово%1").arg(i));
+        return words;
+    }
+
+    QLocale savedLocale;
+    History history;
+};
+
+TEST_F(SearchBoxHistoryTest, NewHeadwordsGoOnTopAndLeaveTheText)
+{
+    Prepare(QStringLiteral("пишу"), 2);
+    Add(QStringLiteral("первое"));
+    Add(QStringLiteral("второе"));
+    EXPECT_EQ(box->Items(), (QStringList { QStringLiteral("второе"), QStringLiteral("первое") }));
+    EXPECT_EQ(box->Text(), QStringLiteral("пишу"));
+    EXPECT_EQ(box->SelStart(), 2);
+    EXPECT_EQ(box->ItemIndex(), -1);
+}
+
+TEST_F(SearchBoxHistoryTest, RepeatInAnyCaseMovesToTheTopAndSelectsIt)
+{
+    for (const QString& w : Words(1, 24))
+        Add(w);
+    Prepare(QStringLiteral("пишу"), 2);
+    Add(QStringLiteral("СЛОВО5"));
+    ASSERT_EQ(box->ItemCount(), 24);
+    EXPECT_EQ(box->Item(0), QStringLiteral("СЛОВО5"));
+    EXPECT_FALSE(box->Items().mid(1).contains(QStringLiteral("слово5")));
+    EXPECT_EQ(box->Item(23), QStringLiteral("слово1")); // nothing else went
+    EXPECT_EQ(box->ItemIndex(), 0);
+    EXPECT_EQ(box->Text(), QStringLiteral("СЛОВО5"));
+    EXPECT_EQ(box->SelStart(), 6);
+    EXPECT_EQ(box->SelLength(), 0);
+}
+
+// The drop-down follows the list through every kind of addition: onto an empty and a full list,
+// past the limit, a repeat, and a loaded list longer than the limit.
+TEST_F(SearchBoxHistoryTest, TheDropDownFollowsTheListThroughEveryAddition)
+{
+    for (const QString& w : Words(1, 26))
+        Add(w);
+    Add(QStringLiteral("слово20"));
+    history = History(Words(0, 29));
+    box->SetItems(history.Entries());
+    Prepare(QStringLiteral("пишу"), 4);
+    Add(QStringLiteral("новое"));
+    EXPECT_EQ(box->Text(), QStringLiteral("пишу"));
+    EXPECT_EQ(box->SelStart(), 4);
+    Add(QStringLiteral("слово28"));
+    EXPECT_EQ(box->ItemCount(), 30);
+    EXPECT_EQ(box->Text(), QStringLiteral("слово28"));
 }
 
 } // namespace
