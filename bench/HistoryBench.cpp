@@ -75,19 +75,22 @@ void Run(int lines, bool utf8, const QString& path)
         QCoreApplication::processEvents();
         box.hidePopup();
     });
-    const Cost add = Measure([&] {
-        const QString headword = QStringLiteral("новое");
-        box.ShowHistoryAddition(headword, history.Add(headword));
-    });
+    const auto addition = [&](const QString& headword) {
+        return Measure([&] { box.ShowHistoryAddition(headword, history.Add(headword)); });
+    };
+    // The first addition parts the history's list from the copy the drop-down shares.
+    const Cost add = addition(QStringLiteral("новое"));
+    const Cost next = addition(QStringLiteral("другое"));
     const Cost save = Measure([&] { history.Save(); });
     std::printf("%d lines, %s, %.0f MB; CPU ms (wall ms):\n"
                 "  plain read %.0f (%.0f)\n"
                 "  load into the box %.0f (%.0f): %.2fx the plain read\n"
                 "  drop-down %.0f (%.0f)\n"
-                "  one addition %.1f (%.1f)\n"
+                "  one addition %.1f (%.1f), the next %.1f (%.1f)\n"
                 "  save %.0f (%.0f): %.2fx the plain read\n",
         lines, utf8 ? "UTF-8 with mark" : "Windows-1251", double(bytes) / 1e6, read.cpu, read.wall, load.cpu, load.wall,
-        load.cpu / read.cpu, dropDown.cpu, dropDown.wall, add.cpu, add.wall, save.cpu, save.wall, save.cpu / read.cpu);
+        load.cpu / read.cpu, dropDown.cpu, dropDown.wall, add.cpu, add.wall, next.cpu, next.wall, save.cpu, save.wall,
+        save.cpu / read.cpu);
 }
 
 } // namespace
