@@ -125,6 +125,9 @@ TEST_P(ViewerRows, ARowStandsForItsEntryAndSelectingItMakesItCurrent)
     const EntryPage shown = viewer_.SelectRow(row);
     EXPECT_EQ(viewer_.CurrentHeadword(), Entries(701).back().headword);
     EXPECT_EQ(shown.page, ComposeArticlePage(Entries(701).back().article, viewer_.CurrentHeadword()));
+    // The history records the current headword, as the word list spells it.
+    viewer_.AddToHistory();
+    EXPECT_EQ(viewer_.LookupHistory().Entries(), QStringList { QStringLiteral("Г0700") });
 
     // The search box's typing goes through the same lookups.
     const LookupResult typed = viewer_.Look(QStringLiteral("г07"), LookupSource::Typed);
@@ -146,6 +149,10 @@ TEST(Viewer, BeforeStartUpNothingIsFoundAndNothingIsOpen)
     EXPECT_FALSE(viewer.ArticleFileOpen());
     EXPECT_EQ(viewer.Look(QStringLiteral("а"), LookupSource::Typed).kind, LookupResult::Kind::Miss);
     EXPECT_EQ(viewer.ClearOnSelect, 1);
+    EXPECT_FALSE(viewer.FormShown());
+    // Before start-up the history is empty, and nothing would save it.
+    EXPECT_EQ(viewer.LookupHistory().Entries(), QStringList());
+    EXPECT_FALSE(viewer.LookupHistory().Loaded());
 }
 
 } // namespace
