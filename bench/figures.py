@@ -188,6 +188,28 @@ class Bench:
         self.add("builder, gcide, peak RSS vs 2 × input + 64 MB", peak / bound, 1.0,
                  f"{peak / 2**20:.0f} MiB vs {bound / 2**20:.0f}")
 
+    def long_card_row(self):
+        """A DSL file of 50 MB that is one card (made by bench/long-card-dsl.py): the builder's peak
+        memory against its bound, twice the input plus 64 MB. Built with --no-fts: the full-text
+        index is a pass of its own after the builder's."""
+        figure = "builder, 50 MB single-card DSL, peak RSS vs 2 × input + 64 MB"
+        dsl = os.path.join(self.data, "long-card", "long-card.dsl")
+        if not os.path.exists(dsl):
+            self.add(figure, None, 1.0, "not measured: bench/make-data has not made long-card/long-card.dsl")
+            return
+        out = os.path.join(self.home, "long-card-out")
+        peaks = []
+        for _ in range(max(1, self.a.rounds // 3)):
+            proc = subprocess.Popen([self.brevdict, "build", "--from", "dsl", dsl, "-o", out, "--no-fts"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            _, status, usage = os.wait4(proc.pid, 0)
+            if os.waitstatus_to_exitcode(status) != 0:
+                raise RuntimeError(f"brevdict build {dsl} failed")
+            peaks.append(usage.ru_maxrss * 1024)
+        bound = 2 * os.path.getsize(dsl) + 64 * 1024 * 1024
+        peak = max(peaks)
+        self.add(figure, peak / bound, 1.0, f"{peak / 2**20:.0f} MiB vs {bound / 2**20:.0f}; without the full-text index")
+
     def fulltext_rows(self):
         out = subprocess.run([os.path.join(self.build, "bench/fulltext_bench")], capture_output=True, text=True).stdout
         build = re.search(r"build without index: ([0-9.]+) s CPU .* with: ([0-9.]+) s CPU", out)
@@ -554,6 +576,7 @@ def main():
         if "builder" in parts:
             bench.builder_row()
             bench.real_builder_rows()
+            bench.long_card_row()
         if "fulltext" in parts:
             bench.fulltext_rows()
     finally:

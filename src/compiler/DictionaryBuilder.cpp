@@ -238,13 +238,7 @@ bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
         return false;
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     const qsizetype most = encoder.requiredSpace(units);
-    if (owned_.empty() || owned_.back().capacity() - owned_.back().size() < most) {
-        // Each chunk twice the one before, up to kOwnedChunk: a small dictionary reserves little.
-        const qsizetype size = owned_.empty() ? kFirstOwnedChunk : qMin(owned_.back().capacity() * 2, kOwnedChunk);
-        owned_.emplace_back();
-        owned_.back().reserve(qMax(size, most));
-    }
-    QByteArray& chunk = owned_.back();
+    QByteArray& chunk = OwnedRoom(most);
     const qsizetype start = chunk.size();
     chunk.resize(start + most);
     char* const bodyStart = encoder.appendToBuffer(encoder.appendToBuffer(chunk.data() + start, spelled), separator);
@@ -258,6 +252,17 @@ bool DictionaryBuilder::Add(QStringView headword, QStringView body, int source, 
     return true;
 }
 
+QByteArray& DictionaryBuilder::OwnedRoom(qsizetype bytes)
+{
+    if (owned_.empty() || owned_.back().capacity() - owned_.back().size() < bytes) {
+        // Each chunk twice the one before, up to kOwnedChunk: a small dictionary reserves little.
+        const qsizetype size = owned_.empty() ? kFirstOwnedChunk : qMin(owned_.back().capacity() * 2, kOwnedChunk);
+        owned_.emplace_back();
+        owned_.back().reserve(qMax(size, bytes));
+    }
+    return owned_.back();
+}
+
 bool DictionaryBuilder::AddWithBody(
     const BodyRef& body, QStringView headword, int source, qint64 number, QStringView separator)
 {
@@ -269,15 +274,83 @@ bool DictionaryBuilder::AddWithBody(
     item.block = body.block;
     item.article = body.start;
     item.bodyBytes = body.bytes;
+    const QChar nul(u'\0');
+    const bool hasNul = spelled.contains(nul) || separator.contains(nul) || body.nul;
+    // The separator is whole markup of its own, so the article is as deep as the deeper of the two.
+    const int depth = qMax(DepthPastLimit(separator), body.depth);
+    if (spelled.size() + separator.size() > 0xFFFF) {
+        // Too long for a shared body's headword: the article is copied whole, as Add keeps it.
+        if (!AddItem(spelled, hasNul, depth, item))
+            return false;
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        QByteArray& chunk = OwnedRoom(encoder.requiredSpace(spelled.size() + separator.size()) + body.bytes);
+        const qsizetype start = chunk.size();
+        chunk.resize(start + encoder.requiredSpace(spelled.size() + separator.size()) + body.bytes);
+        char* end = encoder.appendToBuffer(encoder.appendToBuffer(chunk.data() + start, spelled), separator);
+        std::memcpy(end, OwnedBytes(body.block).data() + body.start, size_t(body.bytes));
+        chunk.resize(end + body.bytes - chunk.data());
+        Item& added = items_.back();
+        added.block = -2 - qint32(owned_.size() - 1);
+        added.article = start;
+        added.bodyBytes = chunk.size() - start;
+        return true;
+    }
     item.body = sharedHeads_.size();
     item.headBytes = quint16(spelled.size() + separator.size());
     item.sharesBody = true;
-    // The shared body's markup was measured when it was first added; its size is counted again.
-    if (spelled.size() + separator.size() > 0xFFFF || !AddItem(spelled, separator.contains(QChar(u'\0')), 0, item))
+    if (!AddItem(spelled, hasNul, depth, item))
         return false;
-    sharedHeads_.append(spelled);
-    sharedHeads_.append(separator);
+    // Held as UTF-16, but written as Add would have: an owned article goes through UTF-8, where a
+    // lone surrogate does not survive.
+    const auto surrogate = [](QStringView text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+    };
+    for (const QStringView part : { spelled, separator }) {
+        if (surrogate(part)) {
+            QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+            const QByteArray bytes = encoder.encode(part);
+            sharedHeads_.append(QString::fromUtf8(bytes));
+        } else {
+            sharedHeads_.append(part);
+        }
+    }
     return true;
+}
+
+DictionaryBuilder::BodyRef DictionaryBuilder::KeepBody(QByteArray& utf8, qint64 units)
+{
+    BodyRef body;
+    body.bytes = utf8.size();
+    body.units = units;
+    body.nul = std::memchr(utf8.constData(), 0, size_t(utf8.size())) != nullptr;
+    body.depth = DepthPastLimit(QByteArrayView(utf8));
+    if (utf8.size() >= kBodyTakenWhole) {
+        // A card as long as a dictionary is held once: the bytes become a block of their own.
+        owned_.push_back(std::move(utf8));
+        utf8 = QByteArray();
+        body.block = -2 - qint32(owned_.size() - 1);
+        return body;
+    }
+    QByteArray& chunk = OwnedRoom(utf8.size());
+    body.block = -2 - qint32(owned_.size() - 1);
+    body.start = chunk.size();
+    chunk.append(utf8);
+    utf8.resize(0);
+    return body;
+}
+
+DictionaryBuilder::BodyRef DictionaryBuilder::PartOf(
+    const BodyRef& body, qint64 start, qint64 bytes, qint64 units) const
+{
+    Q_ASSERT(start >= 0 && bytes >= 0 && start + bytes <= body.bytes);
+    const QByteArrayView part = OwnedBytes(body.block).sliced(body.start + start, bytes);
+    BodyRef out = body;
+    out.start = body.start + start;
+    out.bytes = bytes;
+    out.units = units;
+    out.nul = std::memchr(part.data(), 0, size_t(part.size())) != nullptr;
+    out.depth = DepthPastLimit(part);
+    return out;
 }
 
 void DictionaryBuilder::Reserve(qint64 more)
@@ -552,16 +625,38 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
                                      .arg(options.maxEndOffset));
             const char16_t* articleStart;
             if (item.block < 0) {
+                // A long article is decoded a piece at a time, each ending between two
+                // characters, so that it is never held whole as UTF-16 (a unit per byte at most).
+                constexpr qsizetype kPiece = qsizetype(1) << 16;
                 const auto* bytes = reinterpret_cast<const uchar*>(OwnedBytes(item.block).data()) + item.article;
-                char16_t* const start = articles.Room(qsizetype(item.headBytes) + item.bodyBytes + 1);
+                const uchar* const bytesEnd = bytes + item.bodyBytes;
+                char16_t* start = articles.Room(qsizetype(item.headBytes) + qMin(item.bodyBytes, kPiece) + 1);
                 articleStart = start;
                 char16_t* out = start;
                 if (item.sharesBody) {
                     std::memcpy(out, sharedHeads_.constData() + item.body, size_t(item.headBytes) * sizeof(char16_t));
                     out += item.headBytes;
                 }
-                out = Utf8::DecodeScanned(bytes, bytes + item.bodyBytes, false, out);
-                if (out - start != item.length)
+                qint64 units = 0;
+                for (;;) {
+                    const uchar* to = bytesEnd;
+                    if (bytesEnd - bytes > kPiece) {
+                        to = bytes + kPiece;
+                        while (to != bytes && (*to & 0xC0) == 0x80)
+                            --to;
+                        if (to == bytes)
+                            to = bytes + kPiece;
+                    }
+                    out = Utf8::DecodeScanned(bytes, to, false, out);
+                    bytes = to;
+                    if (bytes == bytesEnd)
+                        break;
+                    units += out - start;
+                    articles.Commit(out);
+                    start = out = articles.Room(qMin<qsizetype>(bytesEnd - bytes, kPiece) + 1);
+                }
+                units += out - start;
+                if (units != item.length)
                     throw BuildError(
                         QStringLiteral("%1: the article changed length in UTF-8").arg(Where(item.source, item.number)));
                 *out++ = 0;

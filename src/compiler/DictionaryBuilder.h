@@ -96,12 +96,22 @@ public:
         qint64 start = 0;
         qint64 bytes = 0;
         qint64 units = 0;
+        // What AddWithBody tells of each entry that shares the body: U+0000 in it, and its markup
+        // depth when that may pass kMaxMarkupDepth. LastBody's are clear, as Add told them.
+        bool nul = false;
+        int depth = 0;
     };
     // The body of the entry Add added last, when it was kept.
     std::optional<BodyRef> LastBody() const { return lastBody_; }
     // An entry whose article is the headword, the separator and that body, which is held once
     // however many entries share it. Refuses entries as Add does.
     bool AddWithBody(const BodyRef& body, QStringView headword, int source, qint64 number, QStringView separator = {});
+    // Keeps a body of `units` UTF-16 code units, given as UTF-8, for entries to share through
+    // AddWithBody: a long one is taken whole, without a copy, a short one copied among the other
+    // articles. `utf8` is left empty, with its room when it was copied, for the next body.
+    BodyRef KeepBody(QByteArray& utf8, qint64 units);
+    // The part of a kept body that starts `start` bytes into it, measured for AddWithBody.
+    BodyRef PartOf(const BodyRef& body, qint64 start, qint64 bytes, qint64 units) const;
 
     // Takes over the bytes of an input file whose articles lie in it as UTF-8, so that they are
     // decoded once, at the end, straight into the article file.
@@ -183,6 +193,10 @@ private:
     std::optional<BodyRef> lastBody_;
     QString sharedHeads_;
     QByteArrayView OwnedBytes(qint32 block) const { return owned_.at(size_t(-2 - block)); }
+    // The owned chunk with room for `bytes` more, a new one when the last has not.
+    QByteArray& OwnedRoom(qsizetype bytes);
+    // A body at least this long is kept as a block of its own rather than copied into a chunk.
+    static constexpr qsizetype kBodyTakenWhole = qsizetype(1) << 20;
     // Bytes whose articles are UTF-8: an input's own, or copies of a stream's lines.
     struct Utf8Block {
         std::unique_ptr<InputBytes> input;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <limits>
 #include <optional>
@@ -445,21 +446,37 @@ private:
     qsizetype noCloseFrom_ = std::numeric_limits<qsizetype>::max();
 };
 
-// An @ sub-entry: a headword inside a card's body, with the body lines up to the next @.
+// An @ sub-entry: a headword inside a card's body, with the body lines up to the next @, which
+// are a part of the card's body.
 struct SubEntry {
     dsl::Headword headword;
     qint64 line;
-    QString body;
+    qint64 start = 0; // in the card's body, in bytes
+    qint64 bytes = 0;
+    qint64 units = 0; // UTF-16 code units
 };
 
+// A card's body is kept as UTF-8, the builder's own form, as it is read: a card may be as long as
+// a whole dictionary, and is held once.
 struct Card {
     std::vector<std::pair<dsl::Headword, qint64>> headwords; // with their line numbers
-    QString body;
+    qint64 units = 0; // of the body, in UTF-16 code units
     bool hasBody = false;
     int sections = 0;
     std::vector<SubEntry> subEntries;
     bool inSubEntry = false;
 };
+
+// Appends a piece of a card's body (a line's HTML, a sub-entry's heading) as UTF-8. Each piece
+// is encoded by itself: a lone surrogate ending one line is not paired with one opening the next.
+void AppendUtf8(QByteArray& body, QStringView html)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const qsizetype at = body.size();
+    body.resize(at + encoder.requiredSpace(html.size()));
+    char* const end = encoder.appendToBuffer(body.data() + at, html);
+    body.resize(end - body.constData());
+}
 
 } // namespace
 
@@ -657,6 +674,7 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder, const QString
     const int source = builder.AddSource(path, DictionaryBuilder::Unit::Line);
     QString name;
     Card card;
+    QByteArray body; // the card's, UTF-8; its room is kept from card to card
     bool inHeader = true;
 
     const auto flush = [&]() {
@@ -666,21 +684,24 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder, const QString
             throw BuildError(
                 QStringLiteral("%1: the card of \"%2\" has no body lines")
                     .arg(builder.Where(source, card.headwords.front().second), card.headwords.front().first.display));
-        const auto add = [&](const dsl::Headword& h, const QString& body, qint64 at) {
+        // Every headword's article shares the one body; a headword shown otherwise than spelled
+        // has its shown form between them.
+        const DictionaryBuilder::BodyRef whole = builder.KeepBody(body, card.units);
+        const auto add = [&](const dsl::Headword& h, const DictionaryBuilder::BodyRef& shared, qint64 at) {
             const QString shown = dsl::HeadwordToHtml(h);
             for (const QString& spelling : h.variants) {
                 if (shown == EscapeHtml(spelling)) {
-                    builder.Add(spelling, body, source, at);
+                    builder.AddWithBody(shared, spelling, source, at);
                     continue;
                 }
                 const QString full = QStringLiteral("<span class=\"zag\"> (") + shown + QStringLiteral(")</span>");
-                builder.Add(spelling, full + body, source, at);
+                builder.AddWithBody(shared, spelling, source, at, full);
             }
         };
         for (const auto& [h, at] : card.headwords)
-            add(h, card.body, at);
+            add(h, whole, at);
         for (const SubEntry& sub : card.subEntries)
-            add(sub.headword, sub.body, sub.line);
+            add(sub.headword, builder.PartOf(whole, sub.start, sub.bytes, sub.units), sub.line);
         card = Card();
     };
 
@@ -710,11 +731,13 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder, const QString
                 card.inSubEntry = !head.isEmpty();
                 if (card.inSubEntry) {
                     card.subEntries.push_back(
-                        { dsl::ParseHeadword(dsl::ExpandTilde(head, card.headwords.front().first.headword)), lineNumber,
-                            QString() });
-                    card.body.append(u"<div><b>");
-                    card.body.append(dsl::HeadwordToHtml(card.subEntries.back().headword));
-                    card.body.append(u"</b></div>");
+                        { dsl::ParseHeadword(dsl::ExpandTilde(head, card.headwords.front().first.headword)),
+                            lineNumber });
+                    const QString heading = QStringLiteral("<div><b>")
+                        + dsl::HeadwordToHtml(card.subEntries.back().headword) + QStringLiteral("</b></div>");
+                    AppendUtf8(body, heading);
+                    card.units += heading.size();
+                    card.subEntries.back().start = body.size();
                     card.hasBody = true;
                 }
                 continue;
@@ -722,10 +745,14 @@ QString ImportDsl(const QString& path, DictionaryBuilder& builder, const QString
             try {
                 const QString html
                     = dsl::BodyLineToHtml(text, card.headwords.front().first.headword, card.sections, labels);
-                card.body.append(html);
-                if (card.inSubEntry)
-                    card.subEntries.back().body.append(html);
-                if (card.body.size() > kMaxArticle)
+                AppendUtf8(body, html);
+                card.units += html.size();
+                if (card.inSubEntry) {
+                    SubEntry& sub = card.subEntries.back();
+                    sub.bytes = body.size() - sub.start;
+                    sub.units += html.size();
+                }
+                if (card.units > kMaxArticle)
                     throw BuildError(QStringLiteral("an article longer than %1 MiB").arg(kMaxArticle >> 20));
             } catch (const BuildError& e) {
                 throw BuildError(QStringLiteral("%1: %2").arg(builder.Where(source, lineNumber), e.Message()));

@@ -7,6 +7,7 @@
 #include "dictionary/Search.h"
 
 #include <QDir>
+#include <QStringEncoder>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -370,6 +371,80 @@ TEST(DictionaryBuilder, ArticlesKeptAsUtf8ComeBackWithTheirLength)
     EXPECT_EQ(built.dictionary->ReadArticle(0).size(), 10);
     EXPECT_EQ(built.dictionary->ReadArticle(1), QStringLiteral("б<br> ok"));
     EXPECT_EQ(built.CheckProblems(), QString());
+}
+
+// A body kept once and shared by several entries (a DSL card's headwords) is written as if each
+// entry had its own copy through Add, and each entry is refused or noted as Add would: a long
+// body is taken whole and decoded in pieces, which must not cut a character in two.
+TEST(DictionaryBuilder, ASharedBodyWritesWhatAddWould)
+{
+    const QString lone(QChar(0xD800));
+    const QString nul(QChar(u'\0'));
+    // Cyrillic, a character outside the BMP and ASCII, so that pieces end mid-character.
+    QString longBody;
+    for (int i = 0; longBody.size() < (3 << 20); ++i)
+        longBody += QStringLiteral("<div>%1. слово 😀 word</div>").arg(i);
+    const QString deep = QStringLiteral("<span>").repeated(kMaxMarkupDepth + 5)
+        + QStringLiteral("</span>").repeated(kMaxMarkupDepth + 5);
+    const struct {
+        const char* name;
+        QString headword;
+        QString separator;
+        QString body;
+    } cases[] = {
+        { "plain", QStringLiteral("дом"), QString(), QStringLiteral("<div>здание</div>") },
+        { "shown otherwise", QStringLiteral("colour"), QStringLiteral("<span class=\"zag\"> (colo(u)r)</span>"),
+            QStringLiteral("<div>цвет</div>") },
+        { "empty body", QStringLiteral("дом"), QString(), QString() },
+        { "lone surrogates", QStringLiteral("a") + lone + u'b', QStringLiteral("(") + lone + u')', lone + u'x' },
+        { "U+0000 in the body", QStringLiteral("дом"), QString(), QStringLiteral("a") + nul },
+        { "U+0000 in the separator", QStringLiteral("дом"), nul, QStringLiteral("a") },
+        { "empty headword", QString(), QString(), QStringLiteral("a") },
+        { "deep body", QStringLiteral("дом"), QString(), QStringLiteral("<div>").repeated(kMaxMarkupDepth + 1) },
+        { "deep separator", QStringLiteral("дом"), deep, QStringLiteral("<b>x</b>") },
+        { "long body", QStringLiteral("дом"), QStringLiteral("<i>дом</i>"), longBody },
+        { "separator past 65535 units", QStringLiteral("дом"), QString(70000, u's'), QStringLiteral("<b>x</b>") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto build = [&](bool shared, QStringList& said) {
+            DictionaryBuilder builder;
+            BuildOptions options;
+            options.note = [&](const QString& note) { said.append(note); };
+            options.warning = options.note;
+            builder.SetOptions(options);
+            const int source = builder.AddSource(QStringLiteral("words.dsl"), DictionaryBuilder::Unit::Line);
+            // Another entry first, so that the body does not start the first chunk.
+            builder.Add(QStringLiteral("я"), QStringLiteral("<b>x</b>"), source, 1);
+            if (shared) {
+                QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+                QByteArray utf8 = encoder.encode(c.body);
+                const DictionaryBuilder::BodyRef body = builder.KeepBody(utf8, c.body.size());
+                builder.AddWithBody(body, c.headword, source, 2, c.separator);
+                builder.AddWithBody(body, c.headword + u'2', source, 3, c.separator);
+            } else {
+                builder.Add(c.headword, c.separator + c.body, source, 2);
+                builder.Add(c.headword + u'2', c.separator + c.body, source, 3);
+            }
+            builder.Add(QStringLiteral("а"), QStringLiteral("<b>y</b>"), source, 4);
+            BuiltDictionary built;
+            builder.Write(built.dir.path(), options);
+            return test::ReadBytes(built.Path(QStringLiteral("brev/brev.uvs")))
+                + test::ReadBytes(built.Path(QStringLiteral("brev/brev.ogl")));
+        };
+        QStringList added;
+        QStringList shared;
+        const QByteArray expected = build(false, added);
+        EXPECT_TRUE(expected == build(true, shared));
+        EXPECT_EQ(shared, added);
+        // And what both write is the article itself, where UTF-8 can hold it and it is kept.
+        const QString article = c.headword + c.separator + c.body;
+        if (!article.contains(lone) && !article.contains(nul) && !c.headword.isEmpty()) {
+            const QString written
+                = QString::fromUtf16(reinterpret_cast<const char16_t*>(expected.constData()), expected.size() / 2);
+            EXPECT_TRUE(written.contains(article + nul));
+        }
+    }
 }
 
 TEST(DictionaryBuilder, AFileWhoseEveryEntryIsRefusedFails)

@@ -263,6 +263,51 @@ TEST(Dsl, BuildsCardsWithSeveralHeadwords)
     }
 }
 
+// A card as long as a dictionary (some are a whole book in one card) comes out whole for each of
+// its headwords and its sub-entry, and the cards around it are not disturbed.
+TEST(Dsl, ALongCardIsBuiltWhole)
+{
+    QString source = QStringLiteral("дом\n\t[b]короткая[/b]\nколо(у)р\nкруг\n");
+    QString body;
+    QString sub;
+    for (int i = 0; body.size() < (3 << 20); ++i) {
+        // Cyrillic and a character outside the BMP, so that the card's UTF-8 is cut mid-character
+        // somewhere if it is cut carelessly.
+        source += QStringLiteral("\t[m1]%1. [i]слово[/i] 😀 ~[/m]\n").arg(i);
+        const QString line = QStringLiteral("<div style=\"margin-left:1em\">%1. <i>слово</i> 😀 колоур</div>").arg(i);
+        body += line;
+        if (i == 1000) {
+            source += QStringLiteral("\t@ круг-сub\n");
+            body += QStringLiteral("<div><b>круг-сub</b></div>");
+        } else if (i > 1000 && i <= 2000) {
+            sub += line;
+            if (i == 2000)
+                source += QStringLiteral("\t@\n");
+        }
+    }
+    source += QStringLiteral("язык\n\t[b]после[/b]\n");
+    for (const bool utf16 : { true, false }) {
+        SCOPED_TRACE(utf16 ? "UTF-16" : "UTF-8");
+        test::BuiltDictionary built;
+        const QString path = built.Path(QStringLiteral("long.dsl"));
+        test::WriteBytes(path, utf16 ? Utf16LeWithMark(source) : source.toUtf8());
+        DictionaryBuilder builder;
+        ImportDsl(path, builder);
+        built.Build(builder);
+        Dictionary& d = *built.dictionary;
+        ASSERT_EQ(d.Count(), 6);
+        const auto article = [&](QStringView word) { return d.ReadArticle(*d.FindHeadword(word)); };
+        EXPECT_EQ(article(u"дом"), QStringLiteral("дом<div><b>короткая</b></div>"));
+        const QString shown = QStringLiteral("<span class=\"zag\"> (коло(у)р)</span>");
+        EXPECT_TRUE(article(u"колоур") == QStringLiteral("колоур") + shown + body);
+        EXPECT_TRUE(article(u"колор") == QStringLiteral("колор") + shown + body);
+        EXPECT_TRUE(article(u"круг") == QStringLiteral("круг") + body);
+        EXPECT_TRUE(article(u"круг-") == QStringLiteral("круг-сub") + sub);
+        EXPECT_EQ(article(u"язык"), QStringLiteral("язык<div><b>после</b></div>"));
+        EXPECT_EQ(built.CheckProblems(), QString());
+    }
+}
+
 TEST(Dsl, CompressedSourceIsRead)
 {
     test::BuiltDictionary built;
