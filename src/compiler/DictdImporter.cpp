@@ -167,7 +167,8 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
         if (held != bodies.end()) {
             builder.AddWithBody(held->second, article.headword, source, entry.line);
         } else if (builder.Add(article.headword, article.body, source, entry.line) && bodies.size() < 8) {
-            bodies.emplace_back(std::move(article.body), *builder.LastBody());
+            if (const auto body = builder.LastBody())
+                bodies.emplace_back(std::move(article.body), *body);
         }
     }
     dict.Finish();

@@ -60,19 +60,23 @@ public:
     bool Next()
     {
         if (units_) {
-            if (!units_->Next())
+            LineSplitter<char16_t>& units = *units_;
+            if (!units.Next())
                 return false;
-            line_ = units_->Line();
-            return Checked(units_->Number(), units_->TooLong());
+            line_ = units.Line();
+            return Checked(units.Number(), units.TooLong());
         }
-        if (!bytes_->Next())
+        if (!bytes_)
+            return false;
+        LineSplitter<char>& bytes = *bytes_;
+        if (!bytes.Next())
             return false;
         if (windows1251_)
-            decoded_ = cp1251_.decode(bytes_->Line());
-        else if (!Utf8::DecodeInto(bytes_->Line(), decoded_))
-            throw BuildError(QStringLiteral("%1:%2: not valid UTF-8").arg(Path()).arg(bytes_->Number()));
+            decoded_ = cp1251_.decode(bytes.Line());
+        else if (!Utf8::DecodeInto(bytes.Line(), decoded_))
+            throw BuildError(QStringLiteral("%1:%2: not valid UTF-8").arg(Path()).arg(bytes.Number()));
         line_ = decoded_;
-        return Checked(bytes_->Number(), bytes_->TooLong());
+        return Checked(bytes.Number(), bytes.TooLong());
     }
 
     QStringView Line() const { return line_; }

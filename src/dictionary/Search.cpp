@@ -39,7 +39,7 @@ QString UpperCaseUnits(QStringView text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         // Surrogates stay as they are: a lone code unit has no case of its own.
-        const char32_t upper = QChar::isSurrogate(c) ? c : QChar::toUpper(char32_t(c));
+        const char32_t upper = QChar::isSurrogate(c) ? char32_t(c) : QChar::toUpper(char32_t(c));
         dst[i] = QChar(upper > 0xFFFF ? c : char16_t(upper));
     }
     return out;

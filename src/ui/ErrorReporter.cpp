@@ -88,7 +88,7 @@ void ReportException(std::exception_ptr error)
     // A report must never throw out of a handler boundary itself.
     try {
         Deliver({ ApplicationTitle(), text, true, false });
-    } catch (...) {
+    } catch (...) { // NOLINT(bugprone-empty-catch): there is nowhere left to report it
     }
 }
 

@@ -25,12 +25,13 @@ QDBusArgument& operator<<(QDBusArgument& arg, const PortalShortcut& shortcut)
     return arg;
 }
 
+// Returns its argument: the shape Qt's D-Bus streaming asks for.
 const QDBusArgument& operator>>(const QDBusArgument& arg, PortalShortcut& shortcut)
 {
     arg.beginStructure();
     arg >> shortcut.id >> shortcut.properties;
     arg.endStructure();
-    return arg;
+    return arg; // NOLINT(bugprone-return-const-ref-from-parameter)
 }
 
 } // namespace
