@@ -376,6 +376,7 @@ void ArticleView::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         loadingGeneration_ = 0;
         if (shownGeneration_ == requestedGeneration_) {
             ScrollIfAsked();
+            RunScriptsIfAsked();
             emit PageShown();
         } else
             LoadNewest();
@@ -536,6 +537,25 @@ void ArticleView::ScrollToElement(const QString& id)
     scrollTarget_ = id;
     if (PageReady())
         ScrollIfAsked();
+}
+
+void ArticleView::RunInPage(const QString& script)
+{
+    if (scriptGeneration_ != requestedGeneration_)
+        scripts_.clear();
+    scriptGeneration_ = requestedGeneration_;
+    scripts_.append(script);
+    if (PageReady())
+        RunScriptsIfAsked();
+}
+
+void ArticleView::RunScriptsIfAsked()
+{
+    if (scripts_.isEmpty() || scriptGeneration_ != shownGeneration_)
+        return;
+    for (const QString& script : std::as_const(scripts_))
+        page_->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+    scripts_.clear();
 }
 
 void ArticleView::ScrollIfAsked()

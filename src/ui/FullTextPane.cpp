@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace brev::ui {
@@ -119,6 +121,10 @@ FullTextPane::FullTextPane(Host host, QObject* parent)
 
 FullTextPane::~FullTextPane()
 {
+    for (QThread* counter : counters_) {
+        counter->wait();
+        delete counter;
+    }
     // A window closed while the index is built: the build stops (and leaves no file) before the
     // window goes.
     if (worker_) {
@@ -222,12 +228,31 @@ void FullTextPane::ShowResults(const QString& query, qint64 from)
         if (!adding) {
             query_ = query;
             lines_.clear();
-            total_ = translated.match.isEmpty() ? 0 : search_->Count(translated);
             from = 0;
+            ++searchGeneration_;
         }
         const Dictionary& dictionary = *host_.dictionary();
-        for (FullTextResult& found : search_->Find(translated, from, kResultsPerPage))
+        qint64 total = -1;
+        for (FullTextResult& found : search_->Find(translated, from, kResultsPerPage, &total))
             lines_.push_back({ dictionary.Headword(found.entry).toString(), std::move(found.snippet) });
+        if (!adding) {
+            counted_ = total >= 0;
+            // A query with many matches is shown at once and counted after, off this thread, once
+            // the page is on show: counting every match of a common word takes longer than
+            // finding the first page, and on a busy machine would slow its painting.
+            total_ = counted_ ? total : qMax<qint64>(kRankedMatches, qint64(lines_.size()));
+            if (!counted_) {
+                connect(
+                    host_.view, &ArticleView::PageShown, this,
+                    [this, translated, generation = searchGeneration_] {
+                        Guarded([&] {
+                            if (generation == searchGeneration_)
+                                StartCount(translated);
+                        });
+                    },
+                    Qt::SingleShotConnection);
+            }
+        }
         // The matches found a moment ago can be more than the count said.
         total_ = qMax(total_, qint64(lines_.size()));
     } catch (const FullTextError&) {
@@ -236,10 +261,57 @@ void FullTextPane::ShowResults(const QString& query, qint64 from)
         OfferIndex(UnreadableText(), query);
         return;
     }
-    host_.view->ShowHtml(ComposeResultsPage(query_, total_, lines_));
+    host_.view->ShowHtml(ComposeResultsPage(query_, total_, lines_, counted_));
     pageRequest_ = host_.view->PageRequests();
     if (from > 0)
         host_.view->ScrollToElement(QStringLiteral("r%1").arg(from));
+}
+
+void FullTextPane::StartCount(const FullTextQuery& query)
+{
+    Dictionary* dictionary = host_.dictionary ? host_.dictionary() : nullptr;
+    if (!dictionary)
+        return;
+    auto count = std::make_shared<std::atomic<qint64>>(-1);
+    const quint64 generation = searchGeneration_;
+    // A connection of its own: the pane's goes on answering while this one counts.
+    QThread* counter = QThread::create([folder = DictionaryFolder(*dictionary), query, count] {
+        try {
+            FullTextIndex index(folder);
+            *count = index.Count(query);
+        } catch (...) {
+            // The page keeps saying "more than"; the search itself will tell of a damaged index.
+        }
+    });
+    counter->setObjectName(QStringLiteral("FullTextCount"));
+    counters_.push_back(counter);
+    connect(counter, &QThread::finished, this, [this, counter, count, generation] {
+        Guarded([&] {
+            counter->wait();
+            counters_.erase(std::remove(counters_.begin(), counters_.end(), counter), counters_.end());
+            delete counter;
+            if (generation == searchGeneration_ && !counted_ && *count >= 0)
+                ShowCount(*count);
+        });
+    });
+    counter->start(QThread::LowPriority);
+}
+
+void FullTextPane::ShowCount(qint64 total)
+{
+    counted_ = true;
+    total_ = qMax(total, qint64(lines_.size()));
+    if (!PageOnShow())
+        return;
+    const qint64 shown = qint64(lines_.size());
+    // What the page would say composed with the count; the texts hold no quote.
+    QString script = QStringLiteral("(function () { var f = document.getElementById('%1'); if (f) f.textContent = '%2';"
+                                    " var s = document.getElementById('%3'); if (s) {")
+                         .arg(QLatin1String(kFoundId), FoundText(total_), QLatin1String(kShownId));
+    script += total_ > shown ? QStringLiteral(" s.textContent = '%1';").arg(ShownText(shown, total_))
+                             : QStringLiteral(" s.parentNode.remove();");
+    script += QStringLiteral(" } })();");
+    host_.view->RunInPage(script);
 }
 
 void FullTextPane::StartIndexing(const QString& pendingQuery)
