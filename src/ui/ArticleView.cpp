@@ -539,22 +539,26 @@ void ArticleView::ScrollToElement(const QString& id)
         ScrollIfAsked();
 }
 
-void ArticleView::RunInPage(const QString& script)
+void ArticleView::RunInPage(const QString& script, const std::function<void(const QVariant&)>& done)
 {
     if (scriptGeneration_ != requestedGeneration_)
         scripts_.clear();
     scriptGeneration_ = requestedGeneration_;
-    scripts_.append(script);
+    scripts_.emplace_back(script, done);
     if (PageReady())
         RunScriptsIfAsked();
 }
 
 void ArticleView::RunScriptsIfAsked()
 {
-    if (scripts_.isEmpty() || scriptGeneration_ != shownGeneration_)
+    if (scripts_.empty() || scriptGeneration_ != shownGeneration_)
         return;
-    for (const QString& script : std::as_const(scripts_))
-        page_->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+    for (const auto& [script, done] : scripts_) {
+        if (done)
+            page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, done);
+        else
+            page_->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+    }
     scripts_.clear();
 }
 

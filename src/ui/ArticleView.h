@@ -11,6 +11,8 @@
 #include "dictionary/PageLinks.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QTimer;
 class QWebEngineProfile;
@@ -78,7 +80,7 @@ public:
     void ScrollToElement(const QString& id);
     // Runs a script in the page last requested, once it is on show; a page requested later
     // drops it. For a page that fills in what was not known when it was composed.
-    void RunInPage(const QString& script);
+    void RunInPage(const QString& script, const std::function<void(const QVariant&)>& done = {});
 
     // Ends a first ShowHtml's wait at once; it then returns without a document and without an
     // error. For a window closed while it waits.
@@ -167,7 +169,7 @@ private:
     quint64 scrollGeneration_ = 0;
     QString scrollTarget_;
     quint64 scriptGeneration_ = 0;
-    QStringList scripts_;
+    std::vector<std::pair<QString, std::function<void(const QVariant&)>>> scripts_;
     bool firstLoadFailed_ = false;
     bool waitCancelled_ = false;
     // Left-button releases and double-clicks seen on the page, counted, and where the last

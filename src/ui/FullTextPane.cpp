@@ -221,8 +221,10 @@ void FullTextPane::ShowResults(const QString& query, qint64 from)
 {
     if (!OpenIndex(query))
         return;
+    bool countAfterPaint = false;
+    FullTextQuery translated;
     try {
-        const FullTextQuery translated = search_->Translate(query);
+        translated = search_->Translate(query);
         // More of the results on show are added to them; anything else starts afresh.
         const bool adding = from > 0 && query == query_ && from == qint64(lines_.size()) && PageOnShow();
         if (!adding) {
@@ -238,20 +240,10 @@ void FullTextPane::ShowResults(const QString& query, qint64 from)
         if (!adding) {
             counted_ = total >= 0;
             // A query with many matches is shown at once and counted after, off this thread, once
-            // the page is on show: counting every match of a common word takes longer than
+            // the page has been painted: counting every match of a common word takes longer than
             // finding the first page, and on a busy machine would slow its painting.
             total_ = counted_ ? total : qMax<qint64>(kRankedMatches, qint64(lines_.size()));
-            if (!counted_) {
-                connect(
-                    host_.view, &ArticleView::PageShown, this,
-                    [this, translated, generation = searchGeneration_] {
-                        Guarded([&] {
-                            if (generation == searchGeneration_)
-                                StartCount(translated);
-                        });
-                    },
-                    Qt::SingleShotConnection);
-            }
+            countAfterPaint = !counted_;
         }
         // The matches found a moment ago can be more than the count said.
         total_ = qMax(total_, qint64(lines_.size()));
@@ -263,6 +255,16 @@ void FullTextPane::ShowResults(const QString& query, qint64 from)
     }
     host_.view->ShowHtml(ComposeResultsPage(query_, total_, lines_, counted_));
     pageRequest_ = host_.view->PageRequests();
+    if (countAfterPaint) {
+        host_.view->RunInPage(
+            QStringLiteral("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))"),
+            [self = QPointer<FullTextPane>(this), translated, generation = searchGeneration_](const QVariant&) {
+                Guarded([&] {
+                    if (self && generation == self->searchGeneration_)
+                        self->StartCount(translated);
+                });
+            });
+    }
     if (from > 0)
         host_.view->ScrollToElement(QStringLiteral("r%1").arg(from));
 }
