@@ -243,8 +243,10 @@ void FullTextPane::ShowResults(const QString& query, qint64 from)
             // the page has been painted: counting every match of a common word takes longer than
             // finding the first page, and on a busy machine would slow its painting.
             total_ = counted_ ? total : qMax<qint64>(kRankedMatches, qint64(lines_.size()));
-            countAfterPaint = !counted_;
         }
+        // Not counted yet: counting starts once this page has painted (once only for a search,
+        // whose more lines can be asked for before its first page has painted).
+        countAfterPaint = !counted_;
         // The matches found a moment ago can be more than the count said.
         total_ = qMax(total_, qint64(lines_.size()));
     } catch (const FullTextError&) {
@@ -274,8 +276,11 @@ void FullTextPane::StartCount(const FullTextQuery& query)
     Dictionary* dictionary = host_.dictionary ? host_.dictionary() : nullptr;
     if (!dictionary)
         return;
-    auto count = std::make_shared<std::atomic<qint64>>(-1);
     const quint64 generation = searchGeneration_;
+    if (countingGeneration_ == generation)
+        return;
+    countingGeneration_ = generation;
+    auto count = std::make_shared<std::atomic<qint64>>(-1);
     // A connection of its own: the pane's goes on answering while this one counts.
     QThread* counter = QThread::create([folder = DictionaryFolder(*dictionary), query, count] {
         try {

@@ -93,6 +93,8 @@ private:
     // total_ is the count, not yet a lower bound while a worker counts.
     bool counted_ = true;
     quint64 searchGeneration_ = 0;
+    // The search whose results are being counted, or were.
+    quint64 countingGeneration_ = 0;
     // The workers counting the results of a search; finished ones go at once.
     std::vector<QThread*> counters_;
     std::vector<ResultLine> lines_;
