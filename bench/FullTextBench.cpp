@@ -121,19 +121,18 @@ Built Build(const QString& input, const QString& output, bool index)
     return { CpuSeconds() - cpu, WallSeconds() - wall };
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The rare word of the generated vocabulary, drawn again as MakeInput draws it.
+QString RareWord()
 {
-    QCoreApplication app(argc, argv);
-    const int entries = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
-    Data data;
-    MakeInput(data, entries);
-    const QString plainOut = data.dir.filePath(QStringLiteral("plain"));
-    const QString indexedOut = data.dir.filePath(QStringLiteral("indexed"));
-    const Built plain = Build(data.input, plainOut, false);
-    const Built indexed = Build(data.input, indexedOut, true);
+    std::mt19937 random(7);
+    std::vector<QString> vocabulary(kStems.begin(), kStems.end());
+    while (vocabulary.size() < 60000)
+        vocabulary.push_back(Syllables(random, 1 + int(random() % 3)));
+    return vocabulary[30000];
+}
 
+void Report(const QString& indexedOut, const Built& plain, const Built& indexed)
+{
     const std::unique_ptr<brev::Dictionary> dictionary = brev::Dictionary::Open(indexedOut);
     brev::Dictionary& d = *dictionary;
     qint64 textBytes = 0;
@@ -150,6 +149,38 @@ int main(int argc, char** argv)
     std::printf("  indexing: %.1f MB of article text per CPU second\n", double(textBytes) / 1e6 / indexCpu);
     std::printf("  index size: %.1f MB, ratio %.2f of the text (target <= 0.6) %s\n", double(indexBytes) / 1e6,
         double(indexBytes) / double(textBytes), double(indexBytes) / double(textBytes) <= 0.6 ? "holds" : "FAILS");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // With a folder that holds an indexed dictionary made by this program (kept with --keep), only
+    // the queries run, or with a kind ("phrase") only that one: for profiling them without building
+    // afresh.
+    const QString given = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool queriesOnly = !given.isEmpty() && QFileInfo(given).isDir();
+    const int entries = argc > 1 && !queriesOnly ? std::atoi(argv[1]) : 1'000'000;
+    Data data;
+    QString indexedOut = given;
+    if (!queriesOnly) {
+        MakeInput(data, entries);
+        const QString plainOut = data.dir.filePath(QStringLiteral("plain"));
+        indexedOut = data.dir.filePath(QStringLiteral("indexed"));
+        if (argc > 2 && QByteArray(argv[2]) == "--keep") {
+            data.dir.setAutoRemove(false);
+            std::printf("kept in %s\n", indexedOut.toLocal8Bit().constData());
+        }
+        const Built plain = Build(data.input, plainOut, false);
+        const Built indexed = Build(data.input, indexedOut, true);
+        Report(indexedOut, plain, indexed);
+    } else {
+        data.rare = RareWord();
+    }
+
+    const std::unique_ptr<brev::Dictionary> dictionary = brev::Dictionary::Open(indexedOut);
+    brev::Dictionary& d = *dictionary;
 
     brev::FullTextSearch search(d);
     const std::pair<const char*, QString> queries[] = {
@@ -161,6 +192,9 @@ int main(int argc, char** argv)
     };
     const int rounds = 40;
     for (const auto& [name, text] : queries) {
+        // FOLDER KIND: the one kind of query only, to profile it.
+        if (queriesOnly && argc > 2 && QByteArray(argv[2]) != name)
+            continue;
         std::vector<double> ms;
         size_t results = 0;
         for (int r = 0; r < rounds; ++r) {
@@ -169,11 +203,20 @@ int main(int argc, char** argv)
             ms.push_back((CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start) * 1000);
             results = found.size();
         }
+        std::vector<double> countMs;
+        qint64 count = 0;
+        for (int r = 0; r < 5; ++r) {
+            const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            count = search.Count(search.Translate(text));
+            countMs.push_back((CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start) * 1000);
+        }
+        std::sort(countMs.begin(), countMs.end());
         std::sort(ms.begin(), ms.end());
         const double p95 = ms[size_t(std::ceil(0.95 * rounds)) - 1];
-        std::printf("  query %-12s %-22s %3zu results (of %lld): p95 %.2f ms CPU, median %.2f (target <= 20) %s\n",
-            name, text.toUtf8().constData(), results, static_cast<long long>(search.Count(search.Translate(text))), p95,
-            ms[rounds / 2], p95 <= 20 ? "holds" : "FAILS");
+        std::printf("  query %-12s %-22s %3zu results (of %lld): p95 %.2f ms CPU, median %.2f (target <= 20) %s; "
+                    "counting all: median %.2f ms\n",
+            name, text.toUtf8().constData(), results, static_cast<long long>(count), p95, ms[rounds / 2],
+            p95 <= 20 ? "holds" : "FAILS", countMs[countMs.size() / 2]);
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 // The viewer's search in the articles: the time from a click on its button to the first results
 // page painted, on a dictionary given as the folder that holds brev/ with its brev.fts (the
 // million-entry data). Prints the median and the worst of several rounds per query, in
-// milliseconds of wall time; run by hand (offscreen). Target: at most 100 ms.
+// milliseconds of wall time, and when the count of a common word's many matches, which follows
+// the page, is on it; run by hand (offscreen). Target: at most 100 ms to the page.
 #include "ui/ArticleView.h"
 #include "ui/FullTextPane.h"
 #include "ui/MainForm.h"
@@ -36,6 +37,25 @@ void WaitForFrame(QWebEnginePage* page)
         QStringLiteral("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))"),
         QWebEngineScript::ApplicationWorld, [&](const QVariant&) { loop.quit(); });
     loop.exec();
+}
+
+// Waits until the page says how many it found (the count of a common word comes after the page).
+bool WaitForCount(QWebEnginePage* page)
+{
+    for (int k = 0; k < 1000; ++k) {
+        QEventLoop loop;
+        bool counting = true;
+        page->runJavaScript(QStringLiteral("document.body.innerText.indexOf('больше') >= 0"),
+            QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+                counting = v.toBool();
+                loop.quit();
+            });
+        loop.exec();
+        if (!counting)
+            return true;
+        QTest::qWait(5);
+    }
+    return false;
 }
 
 } // namespace
@@ -73,6 +93,7 @@ int main(int argc, char** argv)
     for (const QString& text : queries) {
         std::vector<double> ms;
         std::vector<double> query;
+        std::vector<double> counted;
         for (int round = 0; round < 7; ++round) {
             box->SetText(text);
             QSignalSpy shown(view, &ui::ArticleView::PageShown);
@@ -85,6 +106,10 @@ int main(int argc, char** argv)
                 return 1;
             WaitForFrame(page);
             ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+            // The reader's next search comes after the count is in.
+            if (!WaitForCount(page))
+                return 1;
+            counted.push_back(double(clock.nsecsElapsed()) / 1e6);
             // An article between rounds, as a reader would have.
             box->SetText(QString());
             view->ShowHtml(QStringLiteral("<p>x</p>"));
@@ -94,10 +119,12 @@ int main(int argc, char** argv)
         }
         std::sort(ms.begin(), ms.end());
         std::sort(query.begin(), query.end());
+        std::sort(counted.begin(), counted.end());
         // The first round opens the index; the figure is the median of all.
-        std::printf(
-            "  %-22s median %6.1f ms, worst %6.1f ms (first open included); of which search and page %6.1f ms\n",
-            text.toUtf8().constData(), ms[ms.size() / 2], ms.back(), query[query.size() / 2]);
+        std::printf("  %-22s median %6.1f ms, worst %6.1f ms (first open included); of which search and page %6.1f ms; "
+                    "the count on the page after %6.1f ms\n",
+            text.toUtf8().constData(), ms[ms.size() / 2], ms.back(), query[query.size() / 2],
+            counted[counted.size() / 2]);
         holds = holds && ms[ms.size() / 2] <= 100;
     }
     std::printf("  target: median <= 100 ms: %s\n", holds ? "holds" : "FAILS");

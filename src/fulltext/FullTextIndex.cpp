@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -297,6 +298,9 @@ void FullTextIndex::Open(const QString& folder)
     // The file may come from anywhere: its schema gets no say in what runs.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // A query of common words reads a few MB of postings and entry lengths; SQLite's default
+    // 2 MB cache would read them again for the next page or the next query of the same words.
+    sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     if (RegisterTokenizer(db_) != SQLITE_OK || RegisterRankFunction(db_) != SQLITE_OK)
         throw FullTextError(QStringLiteral("%1: SQLite has no FTS5").arg(path_));
     std::map<QString, QString> meta;
@@ -381,20 +385,36 @@ std::vector<FullTextHit> FullTextIndex::Among(const FullTextQuery& query, const 
 }
 
 std::vector<FullTextHit> FullTextIndex::Ranked(
-    const FullTextQuery& query, const std::vector<qint32>& except, qint64 offset, qint64 limit)
+    const FullTextQuery& query, const std::vector<qint32>& except, qint64 offset, qint64 limit, qint64* matches)
 {
+    if (matches)
+        *matches = -1;
     const QString exclude
         = except.empty() ? QString() : QStringLiteral(" AND rowid NOT IN (%1)").arg(EntryList(except));
     // bm25 costs a look-up of each match's length: a word in most articles would take a second or
     // more to rank in full. The first kRankedMatches matches in entry order are ranked, and the
-    // rest follow them in that order; a query with fewer matches is ranked whole.
-    const QString sql = QStringLiteral(
-        "SELECT rowid, score FROM (SELECT rowid, brev_rank(articles) AS score FROM articles WHERE articles "
-        "MATCH ?1%1 LIMIT %4) ORDER BY score LIMIT %2 OFFSET %3");
-    const qint64 ranked = kRankedMatches;
+    // rest follow them in that order; a query with fewer matches is ranked whole. They are sorted
+    // here, in entry order among equals, so that pages never share or skip a match.
     std::vector<FullTextHit> hits
-        = Hits(sql.arg(exclude).arg(qMax<qint64>(limit, 0)).arg(qMax<qint64>(offset, 0)).arg(ranked), query);
-    if (qint64(hits.size()) >= limit || offset + qint64(hits.size()) < ranked)
+        = Hits(QStringLiteral("SELECT rowid, brev_rank(articles) FROM articles WHERE articles MATCH ?1%1 LIMIT %2")
+                   .arg(exclude)
+                   .arg(kRankedMatches),
+            query);
+    const qint64 ranked = qint64(hits.size());
+    // Fewer than were asked for: these are all of them.
+    if (matches && ranked < kRankedMatches)
+        *matches = ranked;
+    std::stable_sort(
+        hits.begin(), hits.end(), [](const FullTextHit& a, const FullTextHit& b) { return a.rank < b.rank; });
+    offset = qMax<qint64>(offset, 0);
+    limit = qMax<qint64>(limit, 0);
+    if (offset >= ranked)
+        hits.clear();
+    else
+        hits.erase(hits.begin(), hits.begin() + offset);
+    if (qint64(hits.size()) > limit)
+        hits.resize(size_t(limit));
+    if (qint64(hits.size()) >= limit || ranked < kRankedMatches)
         return hits;
     // The unranked rest starts at the kRankedMatches-th match.
     const qint64 beyond = qMax<qint64>(offset, ranked);

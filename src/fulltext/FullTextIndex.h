@@ -63,9 +63,11 @@ public:
     // The matching entries among `entries`, best first.
     std::vector<FullTextHit> Among(const FullTextQuery& query, const std::vector<qint32>& entries);
     // The matches other than `except`, best first, from the `offset`th on: the first
-    // kRankedMatches ranked, then the others in entry order.
-    std::vector<FullTextHit> Ranked(
-        const FullTextQuery& query, const std::vector<qint32>& except, qint64 offset, qint64 limit);
+    // kRankedMatches ranked, then the others in entry order. `matches` gets how many matches
+    // there are besides `except` when that came out on the way (fewer than kRankedMatches),
+    // else -1.
+    std::vector<FullTextHit> Ranked(const FullTextQuery& query, const std::vector<qint32>& except, qint64 offset,
+        qint64 limit, qint64* matches = nullptr);
     qint64 Count(const FullTextQuery& query);
 
 private:

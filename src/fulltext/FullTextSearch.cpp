@@ -73,9 +73,11 @@ std::vector<qint32> FullTextSearch::HeadwordEntries(const FullTextQuery& query) 
     return entries;
 }
 
-std::vector<FullTextResult> FullTextSearch::Find(const FullTextQuery& query, qint64 offset, qint64 limit)
+std::vector<FullTextResult> FullTextSearch::Find(const FullTextQuery& query, qint64 offset, qint64 limit, qint64* total)
 {
     std::vector<FullTextResult> results;
+    if (total)
+        *total = query.match.isEmpty() ? 0 : -1;
     if (query.match.isEmpty() || limit <= 0)
         return results;
     const std::vector<qint32> headwords = HeadwordEntries(query);
@@ -87,9 +89,12 @@ std::vector<FullTextResult> FullTextSearch::Find(const FullTextQuery& query, qin
     for (qint64 k = offset; k < first && qint64(page.size()) < limit; ++k)
         page.push_back(hits[size_t(k)]);
     if (qint64(page.size()) < limit) {
+        qint64 others = -1;
         const std::vector<FullTextHit> ranked
-            = index_.Ranked(query, headwords, qMax<qint64>(0, offset - first), limit - qint64(page.size()));
+            = index_.Ranked(query, headwords, qMax<qint64>(0, offset - first), limit - qint64(page.size()), &others);
         page.insert(page.end(), ranked.begin(), ranked.end());
+        if (total && others >= 0)
+            *total = first + others;
     }
     for (const FullTextHit& hit : page) {
         if (hit.entry >= dictionary_.Count())

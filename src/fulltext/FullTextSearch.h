@@ -32,7 +32,9 @@ public:
     // Results from the `offset`th on, best first; the entries whose headword is what the reader
     // typed come before all others. Raises FullTextError, and the store's exceptions for an
     // article it cannot read.
-    std::vector<FullTextResult> Find(const FullTextQuery& query, qint64 offset, qint64 limit);
+    // `total` gets how many results there are in all when finding these told it (a query with
+    // fewer than kRankedMatches matches), else -1: Count says then.
+    std::vector<FullTextResult> Find(const FullTextQuery& query, qint64 offset, qint64 limit, qint64* total = nullptr);
     qint64 Count(const FullTextQuery& query) { return index_.Count(query); }
 
 private:

@@ -5,12 +5,24 @@
 
 namespace brev {
 
-QString ComposeResultsPage(const QString& query, qint64 total, const std::vector<ResultLine>& lines)
+QString FoundText(qint64 total, bool counted)
+{
+    if (!counted)
+        return QStringLiteral("Найдено статей: больше %1").arg(total);
+    return total > 0 ? QStringLiteral("Найдено статей: %1").arg(total) : QStringLiteral("Ничего не найдено.");
+}
+
+QString ShownText(qint64 shown, qint64 total, bool counted)
+{
+    return counted ? QStringLiteral("(показано %1 из %2)").arg(shown).arg(total)
+                   : QStringLiteral("(показано %1 из более чем %2)").arg(shown).arg(total);
+}
+
+QString ComposeResultsPage(const QString& query, qint64 total, const std::vector<ResultLine>& lines, bool counted)
 {
     QString page = HtmlHead() + BlockOpener();
-    page += QStringLiteral("<p>Поиск по статьям: <B>%1</B><br><span class=\"zag\">%2</span></p>")
-                .arg(query.toHtmlEscaped(),
-                    total > 0 ? QStringLiteral("Найдено статей: %1").arg(total) : QStringLiteral("Ничего не найдено."));
+    page += QStringLiteral("<p>Поиск по статьям: <B>%1</B><br><span class=\"zag\" id=\"%3\">%2</span></p>")
+                .arg(query.toHtmlEscaped(), FoundText(total, counted), QLatin1String(kFoundId));
     for (size_t i = 0; i < lines.size(); ++i) {
         const ResultLine& line = lines[i];
         // The link looks the word up as the search box holds it, in lower case; the text shown
@@ -20,10 +32,10 @@ QString ComposeResultsPage(const QString& query, qint64 total, const std::vector
                         line.headword.toHtmlEscaped(), line.snippet.ToHtml());
     }
     const qint64 shown = qint64(lines.size());
-    if (total > shown) {
-        page
-            += QStringLiteral("<p><a href=\"%1\">Показать ещё</a> <span class=\"zag\">(показано %2 из %3)</span></p>")
-                   .arg(FullTextMoreLink(query, shown).toHtmlEscaped(), QString::number(shown), QString::number(total));
+    if (total > shown || !counted) {
+        page += QStringLiteral("<p><a href=\"%1\">Показать ещё</a> <span class=\"zag\" id=\"%3\">%2</span></p>")
+                    .arg(FullTextMoreLink(query, shown).toHtmlEscaped(), ShownText(shown, total, counted),
+                        QLatin1String(kShownId));
     }
     page += HtmlTail();
     return page;

@@ -21,7 +21,16 @@ struct ResultLine {
 // later page can be scrolled to its first new line. When `total` is more than the lines shown, a
 // last link asks for the next ones (FullTextMoreLink). Everything taken from outside (the
 // query, headwords, snippets) is escaped.
-QString ComposeResultsPage(const QString& query, qint64 total, const std::vector<ResultLine>& lines);
+// A page shown before its results are counted (`counted` false) says that there are more than
+// `total`; the count comes in later, as FoundText and ShownText in the elements kFoundId and
+// kShownId, and the page then reads as one composed with it.
+QString ComposeResultsPage(
+    const QString& query, qint64 total, const std::vector<ResultLine>& lines, bool counted = true);
+QString FoundText(qint64 total, bool counted = true);
+QString ShownText(qint64 shown, qint64 total, bool counted = true);
+
+inline constexpr const char* kFoundId = "found";
+inline constexpr const char* kShownId = "shown";
 
 // How many results a page shows at once, and how many more each "more" link adds.
 inline constexpr qint64 kResultsPerPage = 100;

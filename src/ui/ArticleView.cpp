@@ -376,6 +376,7 @@ void ArticleView::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         loadingGeneration_ = 0;
         if (shownGeneration_ == requestedGeneration_) {
             ScrollIfAsked();
+            RunScriptsIfAsked();
             emit PageShown();
         } else
             LoadNewest();
@@ -536,6 +537,29 @@ void ArticleView::ScrollToElement(const QString& id)
     scrollTarget_ = id;
     if (PageReady())
         ScrollIfAsked();
+}
+
+void ArticleView::RunInPage(const QString& script, const std::function<void(const QVariant&)>& done)
+{
+    if (scriptGeneration_ != requestedGeneration_)
+        scripts_.clear();
+    scriptGeneration_ = requestedGeneration_;
+    scripts_.emplace_back(script, done);
+    if (PageReady())
+        RunScriptsIfAsked();
+}
+
+void ArticleView::RunScriptsIfAsked()
+{
+    if (scripts_.empty() || scriptGeneration_ != shownGeneration_)
+        return;
+    for (const auto& [script, done] : scripts_) {
+        if (done)
+            page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, done);
+        else
+            page_->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+    }
+    scripts_.clear();
 }
 
 void ArticleView::ScrollIfAsked()

@@ -4,12 +4,15 @@
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
 #include "dictionary/PageLinks.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QTimer;
 class QWebEngineProfile;
@@ -75,6 +78,9 @@ public:
     // Scrolls the page last requested, once it is on show, so the element with this id (letters,
     // digits, '-' and '_' only) is at the top.
     void ScrollToElement(const QString& id);
+    // Runs a script in the page last requested, once it is on show; a page requested later
+    // drops it. For a page that fills in what was not known when it was composed.
+    void RunInPage(const QString& script, const std::function<void(const QVariant&)>& done = {});
 
     // Ends a first ShowHtml's wait at once; it then returns without a document and without an
     // error. For a window closed while it waits.
@@ -137,6 +143,7 @@ private:
     void EndStuckRenderer();
     void KeepOutOfTabChain(QObject* child);
     void ScrollIfAsked();
+    void RunScriptsIfAsked();
 
     QWebEngineView* view_ = nullptr;
     QWebEngineProfile* profile_ = nullptr;
@@ -161,6 +168,8 @@ private:
     // The element the page of this request is to be scrolled to once it is on show.
     quint64 scrollGeneration_ = 0;
     QString scrollTarget_;
+    quint64 scriptGeneration_ = 0;
+    std::vector<std::pair<QString, std::function<void(const QVariant&)>>> scripts_;
     bool firstLoadFailed_ = false;
     bool waitCancelled_ = false;
     // Left-button releases and double-clicks seen on the page, counted, and where the last

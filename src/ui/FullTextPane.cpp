@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace brev::ui {
@@ -119,6 +121,10 @@ FullTextPane::FullTextPane(Host host, QObject* parent)
 
 FullTextPane::~FullTextPane()
 {
+    for (QThread* counter : counters_) {
+        counter->wait();
+        delete counter;
+    }
     // A window closed while the index is built: the build stops (and leaves no file) before the
     // window goes.
     if (worker_) {
@@ -215,19 +221,32 @@ void FullTextPane::ShowResults(const QString& query, qint64 from)
 {
     if (!OpenIndex(query))
         return;
+    bool countAfterPaint = false;
+    FullTextQuery translated;
     try {
-        const FullTextQuery translated = search_->Translate(query);
+        translated = search_->Translate(query);
         // More of the results on show are added to them; anything else starts afresh.
         const bool adding = from > 0 && query == query_ && from == qint64(lines_.size()) && PageOnShow();
         if (!adding) {
             query_ = query;
             lines_.clear();
-            total_ = translated.match.isEmpty() ? 0 : search_->Count(translated);
             from = 0;
+            ++searchGeneration_;
         }
         const Dictionary& dictionary = *host_.dictionary();
-        for (FullTextResult& found : search_->Find(translated, from, kResultsPerPage))
+        qint64 total = -1;
+        for (FullTextResult& found : search_->Find(translated, from, kResultsPerPage, &total))
             lines_.push_back({ dictionary.Headword(found.entry).toString(), std::move(found.snippet) });
+        if (!adding) {
+            counted_ = total >= 0;
+            // A query with many matches is shown at once and counted after, off this thread, once
+            // the page has been painted: counting every match of a common word takes longer than
+            // finding the first page, and on a busy machine would slow its painting.
+            total_ = counted_ ? total : qMax<qint64>(kRankedMatches, qint64(lines_.size()));
+        }
+        // Not counted yet: counting starts once this page has painted (once only for a search,
+        // whose more lines can be asked for before its first page has painted).
+        countAfterPaint = !counted_;
         // The matches found a moment ago can be more than the count said.
         total_ = qMax(total_, qint64(lines_.size()));
     } catch (const FullTextError&) {
@@ -236,10 +255,70 @@ void FullTextPane::ShowResults(const QString& query, qint64 from)
         OfferIndex(UnreadableText(), query);
         return;
     }
-    host_.view->ShowHtml(ComposeResultsPage(query_, total_, lines_));
+    host_.view->ShowHtml(ComposeResultsPage(query_, total_, lines_, counted_));
     pageRequest_ = host_.view->PageRequests();
+    if (countAfterPaint) {
+        host_.view->RunInPage(
+            QStringLiteral("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))"),
+            [self = QPointer<FullTextPane>(this), translated, generation = searchGeneration_](const QVariant&) {
+                Guarded([&] {
+                    if (self && generation == self->searchGeneration_)
+                        self->StartCount(translated);
+                });
+            });
+    }
     if (from > 0)
         host_.view->ScrollToElement(QStringLiteral("r%1").arg(from));
+}
+
+void FullTextPane::StartCount(const FullTextQuery& query)
+{
+    Dictionary* dictionary = host_.dictionary ? host_.dictionary() : nullptr;
+    if (!dictionary)
+        return;
+    const quint64 generation = searchGeneration_;
+    if (countingGeneration_ == generation)
+        return;
+    countingGeneration_ = generation;
+    auto count = std::make_shared<std::atomic<qint64>>(-1);
+    // A connection of its own: the pane's goes on answering while this one counts.
+    QThread* counter = QThread::create([folder = DictionaryFolder(*dictionary), query, count] {
+        try {
+            FullTextIndex index(folder);
+            *count = index.Count(query);
+        } catch (...) {
+            // The page keeps saying "more than"; the search itself will tell of a damaged index.
+        }
+    });
+    counter->setObjectName(QStringLiteral("FullTextCount"));
+    counters_.push_back(counter);
+    connect(counter, &QThread::finished, this, [this, counter, count, generation] {
+        Guarded([&] {
+            counter->wait();
+            counters_.erase(std::remove(counters_.begin(), counters_.end(), counter), counters_.end());
+            delete counter;
+            if (generation == searchGeneration_ && !counted_ && *count >= 0)
+                ShowCount(*count);
+        });
+    });
+    counter->start(QThread::LowPriority);
+}
+
+void FullTextPane::ShowCount(qint64 total)
+{
+    counted_ = true;
+    total_ = qMax(total, qint64(lines_.size()));
+    if (!PageOnShow())
+        return;
+    const qint64 shown = qint64(lines_.size());
+    // What the page would say composed with the count; the texts hold no quote.
+    QString script = QStringLiteral("(function () { var f = document.getElementById('%1'); if (f) f.textContent = '%2';"
+                                    " var s = document.getElementById('%3'); if (s) {")
+                         .arg(QLatin1String(kFoundId), FoundText(total_), QLatin1String(kShownId));
+    script += total_ > shown ? QStringLiteral(" s.textContent = '%1';").arg(ShownText(shown, total_))
+                             : QStringLiteral(" s.parentNode.remove();");
+    script += QStringLiteral(" } })();");
+    host_.view->RunInPage(script);
 }
 
 void FullTextPane::StartIndexing(const QString& pendingQuery)

@@ -20,6 +20,7 @@ class QWidget;
 namespace brev {
 class Dictionary;
 class FullTextSearch;
+struct FullTextQuery;
 } // namespace brev
 
 namespace brev::ui {
@@ -78,6 +79,8 @@ private:
     void OfferIndex(const QString& question, const QString& pendingQuery);
     void StartIndexing(const QString& pendingQuery);
     void IndexingFinished();
+    void StartCount(const FullTextQuery& query);
+    void ShowCount(qint64 total);
     void SearchBoxText(bool fromShortcut);
 
     Host host_;
@@ -87,6 +90,13 @@ private:
     // The results on show: the query, how many there are, the lines shown so far.
     QString query_;
     qint64 total_ = 0;
+    // total_ is the count, not yet a lower bound while a worker counts.
+    bool counted_ = true;
+    quint64 searchGeneration_ = 0;
+    // The search whose results are being counted, or were.
+    quint64 countingGeneration_ = 0;
+    // The workers counting the results of a search; finished ones go at once.
+    std::vector<QThread*> counters_;
     std::vector<ResultLine> lines_;
     quint64 pageRequest_ = 0;
     // Shift empties the search box, and Ctrl+Shift+F holds Shift: the text the last Shift took

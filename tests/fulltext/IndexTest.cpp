@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace brev {
 namespace {
@@ -206,6 +207,48 @@ TEST_F(Index, ABuildSwitchesInItsIndexWithItsFilesOrNothing)
     // Built without one, the dictionary has none: not the earlier one, which no longer fits.
     build(QStringLiteral("степное животное"), {});
     EXPECT_EQ(files(), (QStringList { "brev.dvc", "brev.ogl", "brev.uvs" }));
+}
+
+// Finding a page tells the total when it has read every match on the way, and pages of equal
+// ranks neither share nor skip a match.
+TEST(IndexTotals, FindTellsTheTotalWhenItReadAllMatchesAndPagesCoverEachMatchOnce)
+{
+    std::vector<test::Entry> entries;
+    const int many = int(kRankedMatches) + 20;
+    for (int i = 0; i < many; ++i)
+        entries.push_back({ QStringLiteral("СЛОВО%1").arg(i, 5, 10, QChar(u'0')),
+            i % 2 == 0 ? QStringLiteral("чётная лошадь") : QStringLiteral("нечётная лошадь") });
+    test::TempDictionary dict(entries);
+    WriteFullTextIndex(dict.Path(QStringLiteral("brev")));
+    const std::unique_ptr<Dictionary> d = test::OpenDictionary(dict.Root());
+    FullTextSearch search(*d);
+
+    const struct {
+        const char16_t* query;
+        qint64 total; // -1: more matches than are ranked, to be counted
+    } cases[] = {
+        { u"чётная", many / 2 },
+        { u"лошадь", -1 },
+        { u"крокодил", 0 },
+        { u"\"нечётная лошадь\"", many / 2 },
+    };
+    for (const auto& c : cases) {
+        const FullTextQuery query = search.Translate(c.query);
+        qint64 total = -2;
+        search.Find(query, 0, 100, &total);
+        EXPECT_EQ(total, c.total) << QString::fromUtf16(c.query).toStdString();
+        if (total >= 0) {
+            EXPECT_EQ(total, search.Count(query));
+        }
+    }
+
+    // Every article has one of two lengths, so ranks tie by the thousand.
+    const FullTextQuery query = search.Translate(u"чётная");
+    std::set<qint32> seen;
+    for (qint64 from = 0; from < many; from += 700)
+        for (const FullTextResult& r : search.Find(query, from, 700))
+            EXPECT_TRUE(seen.insert(r.entry).second) << "entry " << r.entry << " on two pages";
+    EXPECT_EQ(seen.size(), size_t(many / 2));
 }
 
 } // namespace

@@ -119,6 +119,22 @@ TEST(ResultsPage, OffersTheNextResultsWhileSomeAreNotShown)
     EXPECT_EQ(more->from, 100);
 }
 
+TEST(ResultsPage, AnUncountedPageSaysMoreThanAndReadsAsCountedOnceItsCountIsIn)
+{
+    const QString uncounted = ComposeResultsPage(QStringLiteral("лошадь"), 5000, Lines(100), false);
+    EXPECT_TRUE(uncounted.contains(QStringLiteral("Найдено статей: больше 5000")));
+    EXPECT_TRUE(uncounted.contains(QStringLiteral("(показано 100 из более чем 5000)")));
+    EXPECT_TRUE(uncounted.contains(QStringLiteral("Показать ещё")));
+    // The texts the count brings in are those of a page composed with it, in the same elements.
+    const QString counted = ComposeResultsPage(QStringLiteral("лошадь"), 6000, Lines(100));
+    for (const auto& [id, text] : { std::pair { kFoundId, FoundText(6000) }, { kShownId, ShownText(100, 6000) } }) {
+        const QString element = QStringLiteral("id=\"%1\">").arg(QLatin1String(id));
+        EXPECT_TRUE(counted.contains(element + text)) << text.toStdString();
+        EXPECT_TRUE(uncounted.contains(element)) << id;
+    }
+    EXPECT_EQ(FoundText(0), QStringLiteral("Ничего не найдено."));
+}
+
 TEST(ResultsPage, EscapesEverythingFromOutside)
 {
     const QString hostile = QStringLiteral("<script>alert(1)</script><img src=x onerror=y>\"'&");

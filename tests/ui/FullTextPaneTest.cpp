@@ -310,7 +310,10 @@ TEST_F(FullTextPaneTest, AMissingIndexIsOfferedBuiltBesideAWorkingWindowAndCance
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral("brev/brev.fts")));
     const QStringList found = Results();
     EXPECT_EQ(found.size(), 100);
-    EXPECT_TRUE(BodyText().contains(QStringLiteral("Найдено статей: 6000")));
+    // More matches than are ranked: the page comes first, its count a moment later.
+    EXPECT_TRUE(uitest::WaitUntil([&] { return BodyText().contains(QStringLiteral("Найдено статей: 6000")); }))
+        << BodyText().left(200).toStdString();
+    EXPECT_TRUE(BodyText().contains(QStringLiteral("(показано 100 из 6000)")));
     EXPECT_TRUE(Highlighted().contains(QStringLiteral("телегу")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     // No further question once the index is there.
