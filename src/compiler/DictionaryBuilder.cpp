@@ -730,6 +730,14 @@ BuildSummary DictionaryBuilder::Write(const QString& directory, const BuildOptio
     for (const Utf8Block& block : utf8_)
         if (block.input)
             block.input->CheckIntact();
+    // The entries are written: what held them goes before the full-text index is made, so the
+    // two never count in memory together.
+    std::vector<Item>().swap(items_);
+    std::vector<QByteArray>().swap(owned_);
+    std::vector<Utf8Block>().swap(utf8_);
+    heads_ = QString();
+    sharedHeads_ = QString();
+    lastBody_.reset();
     if (options.beforeSwitch)
         options.beforeSwitch(QFileInfo(folder.FreshPath(QStringLiteral("brev") + WordListExtension)).path());
     // Every file is complete: the fresh folder takes the earlier one's place in one step.

@@ -140,7 +140,8 @@ public:
     // Orders the entries, computes the letter index and writes DIRECTORY/brev/brev.ogl, .uvs and
     // (unless told not to) .dvc. The files are written into a fresh folder beside brev/, which
     // takes brev/'s place in one step only when all are complete; on failure nothing is left
-    // behind and the earlier dictionary stays whole. Raises BuildError.
+    // behind and the earlier dictionary stays whole. Raises BuildError. The builder's last step:
+    // the entries are let go once their files are written.
     BuildSummary Write(const QString& directory, const BuildOptions& options = {});
 
     // The stored form of a headword (upper-cased, Ё made Е, not trimmed).

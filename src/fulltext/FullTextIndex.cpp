@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <map>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,7 +175,7 @@ void WriteFullTextIndex(const QString& folder, const IndexProgress& progress)
                                                 "PRAGMA synchronous=OFF;"
                                                 "PRAGMA locking_mode=EXCLUSIVE;"
                                                 "PRAGMA auto_vacuum=INCREMENTAL;"
-                                                "PRAGMA cache_size=-65536;"
+                                                "PRAGMA cache_size=-4096;"
                                                 "PRAGMA temp_store=MEMORY;"
                                                 "BEGIN;"
                                                 "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;"
@@ -198,7 +199,16 @@ void WriteFullTextIndex(const QString& folder, const IndexProgress& progress)
         if (!insert)
             fail(QStringLiteral("cannot insert"));
         qint64 previous = 0;
+        // The articles are read once, front to back: the pages read are let go as the reading
+        // passes them, or the whole article file would count in the builder's memory.
+        const qint64 page = qint64(::sysconf(_SC_PAGESIZE));
+        constexpr qint64 kReleaseStep = qint64(8) << 20;
+        qint64 released = 0;
         for (qint32 i = 0; i < count; ++i) {
+            if (const qint64 done = previous / page * page; done - released >= kReleaseStep) {
+                ::madvise(const_cast<uchar*>(mapped) + released, size_t(done - released), MADV_DONTNEED);
+                released = done;
+            }
             if (progress && i % 512 == 0 && !progress(i, count))
                 throw FullTextCancelled(QStringLiteral("indexing cancelled"));
             const qint64 end = StrToInt(words.Values(i));
