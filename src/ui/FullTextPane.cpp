@@ -288,6 +288,7 @@ void FullTextPane::StartCount(const FullTextQuery& query)
             *count = index.Count(query);
         } catch (...) {
             // The page keeps saying "more than"; the search itself will tell of a damaged index.
+            *count = -1;
         }
     });
     counter->setObjectName(QStringLiteral("FullTextCount"));
