@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -252,11 +253,15 @@ TEST_F(FullTextPaneTest, MoreResultsComeOnDemandBelowTheFirstHundred)
 
 TEST_F(FullTextPaneTest, AMissingIndexIsOfferedBuiltBesideAWorkingWindowAndCancelledWithoutATrace)
 {
+    // Long enough articles that indexing them takes a good part of a second: the test looks at
+    // the window while the index is being built.
+    const QString filler = QStringLiteral(" Дорога идёт полем, потом лесом, потом снова полем.").repeated(40);
     std::vector<test::Entry> entries;
     for (int i = 0; i < 6000; ++i)
         entries.push_back({ QStringLiteral("СЛОВО%1").arg(i, 4, 10, QChar(u'0')),
             QStringLiteral("СЛОВО%1 статья о том, как лошадь везёт телегу по дороге номер %1.")
-                .arg(i, 4, 10, QChar(u'0')) });
+                    .arg(i, 4, 10, QChar(u'0'))
+                + filler });
     MakeDictionary(entries, false);
     const QStringList before = QDir(QStringLiteral("brev")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -294,17 +299,16 @@ TEST_F(FullTextPaneTest, AMissingIndexIsOfferedBuiltBesideAWorkingWindowAndCance
     ASSERT_TRUE(Pane->Indexing());
     progress = Progress();
     ASSERT_NE(progress, nullptr);
+    // Every value the bar takes, however quickly the indexing runs past a poll.
     int maxValue = 0;
+    QProgressBar* bar = progress->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    QObject::connect(
+        bar, &QProgressBar::valueChanged, bar, [&maxValue](int value) { maxValue = qMax(maxValue, value); });
     QTest::keyClick(ComboBox1->lineEdit(), Qt::Key_Shift);
     Type(QStringLiteral("слово5"));
     EXPECT_EQ(ShownHeadword(), QStringLiteral("СЛОВО5000"));
-    ASSERT_TRUE(uitest::WaitUntil(
-        [&] {
-            if (Progress())
-                maxValue = qMax(maxValue, Progress()->value());
-            return ended.count() == 2;
-        },
-        60000));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return ended.count() == 2; }, 60000));
     EXPECT_TRUE(ended.at(1).at(0).toBool());
     EXPECT_GT(maxValue, 0) << "the progress bar never moved";
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral("brev/brev.fts")));
