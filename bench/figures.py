@@ -22,6 +22,20 @@ ACCEPT_KEY = 31
 LOOKUP_WORDS = ["house", "dictionary", "run", "zebra", "apple", "table", "water"]
 
 
+def cpu_and_peak(argv):
+    """Runs argv to its end: its CPU seconds and its peak resident memory in bytes, as GNU time in
+    a process of its own tells them. The ru_maxrss that wait4 gives for a child started from this
+    process counts this process's own peak too (the child begins as a copy of it, or shares it
+    under vfork), and this process grows large while it measures the rest."""
+    with tempfile.NamedTemporaryFile("r") as out:
+        status = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", out.name] + argv,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        if status != 0:
+            raise RuntimeError(f"{' '.join(argv)} ended with {status}")
+        user, system, peak = out.read().split()[-3:]
+        return float(user) + float(system), int(peak) * 1024
+
+
 def cpu_seconds(argv, cwd=None, env=None):
     proc = subprocess.Popen(argv, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(proc.pid, 0)
@@ -167,12 +181,7 @@ class Bench:
         out = os.path.join(self.home, "gcide-out")
 
         def build(index):
-            proc = subprocess.Popen([self.brevdict, "build", "--from", "dictd", index, "-o", out],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            _, status, usage = os.wait4(proc.pid, 0)
-            if os.waitstatus_to_exitcode(status) != 0:
-                raise RuntimeError(f"brevdict build {index} failed")
-            return usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
+            return cpu_and_peak([self.brevdict, "build", "--from", "dictd", index, "-o", out])
 
         dz_cpu, plain_cpu, peaks = [], [], []
         for _ in range(max(1, self.a.rounds // 2)):
@@ -190,25 +199,22 @@ class Bench:
 
     def long_card_row(self):
         """A DSL file of 50 MB that is one card (made by bench/long-card-dsl.py): the builder's peak
-        memory against its bound, twice the input plus 64 MB. Built with --no-fts: the full-text
-        index is a pass of its own after the builder's."""
+        memory against its bound, twice the input plus 64 MB, without the full-text index and with it
+        (a pass of its own after the builder's, which holds the one article's text while it
+        indexes it)."""
         figure = "builder, 50 MB single-card DSL, peak RSS vs 2 × input + 64 MB"
         dsl = os.path.join(self.data, "long-card", "long-card.dsl")
         if not os.path.exists(dsl):
             self.add(figure, None, 1.0, "not measured: bench/make-data has not made long-card/long-card.dsl")
             return
         out = os.path.join(self.home, "long-card-out")
-        peaks = []
-        for _ in range(max(1, self.a.rounds // 3)):
-            proc = subprocess.Popen([self.brevdict, "build", "--from", "dsl", dsl, "-o", out, "--no-fts"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            _, status, usage = os.wait4(proc.pid, 0)
-            if os.waitstatus_to_exitcode(status) != 0:
-                raise RuntimeError(f"brevdict build {dsl} failed")
-            peaks.append(usage.ru_maxrss * 1024)
         bound = 2 * os.path.getsize(dsl) + 64 * 1024 * 1024
-        peak = max(peaks)
-        self.add(figure, peak / bound, 1.0, f"{peak / 2**20:.0f} MiB vs {bound / 2**20:.0f}; without the full-text index")
+        for extra, detail in ((["--no-fts"], "without the full-text index"), ([], "with the full-text index")):
+            peaks = []
+            for _ in range(max(1, self.a.rounds // 3)):
+                peaks.append(cpu_and_peak([self.brevdict, "build", "--from", "dsl", dsl, "-o", out] + extra)[1])
+            peak = max(peaks)
+            self.add(f"{figure}, {detail}", peak / bound, 1.0, f"{peak / 2**20:.0f} MiB vs {bound / 2**20:.0f}")
 
     def fulltext_rows(self):
         out = subprocess.run([os.path.join(self.build, "bench/fulltext_bench")], capture_output=True, text=True).stdout

@@ -205,10 +205,6 @@ void WriteFullTextIndex(const QString& folder, const IndexProgress& progress)
         constexpr qint64 kReleaseStep = qint64(8) << 20;
         qint64 released = 0;
         for (qint32 i = 0; i < count; ++i) {
-            if (const qint64 done = previous / page * page; done - released >= kReleaseStep) {
-                ::madvise(const_cast<uchar*>(mapped) + released, size_t(done - released), MADV_DONTNEED);
-                released = done;
-            }
             if (progress && i % 512 == 0 && !progress(i, count))
                 throw FullTextCancelled(QStringLiteral("indexing cancelled"));
             const qint64 end = StrToInt(words.Values(i));
@@ -217,11 +213,17 @@ void WriteFullTextIndex(const QString& folder, const IndexProgress& progress)
                 throw Exception(
                     QStringLiteral("Статья %1 повреждена: её начало или конец лежит вне файла статей").arg(i));
             previous = end;
-            const QString article
-                = QString::fromUtf16(reinterpret_cast<const char16_t*>(mapped + begin), qsizetype((end - begin) / 2));
+            // Read where it lies: a copy would double what a long article costs.
+            const QStringView article(reinterpret_cast<const char16_t*>(mapped + begin), qsizetype((end - begin) / 2));
+            QString plain = HtmlToPlainText(article);
             if (guard.Faulted())
                 throw Exception(QStringLiteral("ошибка отображения данных"));
-            const QByteArray text = HtmlToPlainText(article).toUtf8();
+            if (const qint64 done = end / page * page; done - released >= kReleaseStep) {
+                ::madvise(const_cast<uchar*>(mapped) + released, size_t(done - released), MADV_DONTNEED);
+                released = done;
+            }
+            const QByteArray text = plain.toUtf8();
+            plain = QString();
             sqlite3_bind_int64(insert.get(), 1, i);
             sqlite3_bind_text(insert.get(), 2, text.constData(), int(text.size()), SQLITE_STATIC);
             if (sqlite3_step(insert.get()) != SQLITE_DONE)
