@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <map>
 #include <sys/mman.h>
@@ -96,6 +97,51 @@ struct TemporaryIndex {
             ::unlink(Native(path).constData());
     }
 };
+
+// The markup starts with a tag that breaks the line in the plain text: <br>, or a paragraph,
+// block or list item opening or closing.
+bool BreaksLineHere(QStringView markup)
+{
+    qsizetype name = markup.startsWith(u"</") ? 2 : 1;
+    qsizetype end = name;
+    while (end < markup.size() && markup[end].isLetterOrNumber())
+        ++end;
+    const QStringView tag = markup.sliced(name, end - name);
+    for (const char16_t* breaking : { u"br", u"div", u"p", u"li", u"tr" })
+        if (tag.compare(QStringView(breaking), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// An article's plain text as UTF-8. A long one is made plain in pieces cut before a tag that
+// breaks the line anyway: the words and their order are those of the whole, and the text
+// is never held as UTF-16 beside its UTF-8. `passed` is told how far the reading has come.
+QByteArray PlainUtf8(QStringView html, const std::function<void(qsizetype)>& passed)
+{
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    if (html.size() <= 4 * kPiece)
+        return HtmlToPlainText(html).toUtf8();
+    QByteArray text;
+    text.reserve(html.size() + html.size() / 4);
+    qsizetype from = 0;
+    while (from < html.size()) {
+        qsizetype cut = html.size();
+        for (qsizetype at = from + kPiece; at < html.size(); ++at) {
+            at = html.indexOf(u'<', at);
+            if (at < 0)
+                break;
+            if (BreaksLineHere(html.sliced(at))) {
+                cut = at;
+                break;
+            }
+        }
+        text += HtmlToPlainText(html.sliced(from, cut - from)).toUtf8();
+        text += '\n';
+        from = cut;
+        passed(from);
+    }
+    return text;
+}
 
 bool ReadOnlyError(int error)
 {
@@ -213,17 +259,18 @@ void WriteFullTextIndex(const QString& folder, const IndexProgress& progress)
                 throw Exception(
                     QStringLiteral("Статья %1 повреждена: её начало или конец лежит вне файла статей").arg(i));
             previous = end;
+            const auto release = [&](qint64 offset) {
+                if (const qint64 done = offset / page * page; done - released >= kReleaseStep) {
+                    ::madvise(const_cast<uchar*>(mapped) + released, size_t(done - released), MADV_DONTNEED);
+                    released = done;
+                }
+            };
             // Read where it lies: a copy would double what a long article costs.
             const QStringView article(reinterpret_cast<const char16_t*>(mapped + begin), qsizetype((end - begin) / 2));
-            QString plain = HtmlToPlainText(article);
+            const QByteArray text = PlainUtf8(article, [&](qsizetype units) { release(begin + 2 * qint64(units)); });
             if (guard.Faulted())
                 throw Exception(QStringLiteral("ошибка отображения данных"));
-            if (const qint64 done = end / page * page; done - released >= kReleaseStep) {
-                ::madvise(const_cast<uchar*>(mapped) + released, size_t(done - released), MADV_DONTNEED);
-                released = done;
-            }
-            const QByteArray text = plain.toUtf8();
-            plain = QString();
+            release(end);
             sqlite3_bind_int64(insert.get(), 1, i);
             sqlite3_bind_text(insert.get(), 2, text.constData(), int(text.size()), SQLITE_STATIC);
             if (sqlite3_step(insert.get()) != SQLITE_DONE)

@@ -251,5 +251,38 @@ TEST(IndexTotals, FindTellsTheTotalWhenItReadAllMatchesAndPagesCoverEachMatchOnc
     EXPECT_EQ(seen.size(), size_t(many / 2));
 }
 
+// An article of millions of characters is made plain in pieces cut at line breaks: nothing is
+// lost at a cut, and the words on both sides of it stay neighbours for a phrase.
+TEST(IndexLongArticle, WordsOnEitherSideOfAPieceStayFindableAndAdjacent)
+{
+    // Each line is longer than a piece, so every cut falls at the tag that ends it.
+    const QString filler = QStringLiteral("трава ").repeated(200'000);
+    QString article = QStringLiteral("<div>первоцвет ") + filler + QStringLiteral("чертополох");
+    for (int line = 0; line < 4; ++line)
+        article += (line % 2 == 0 ? QStringLiteral("<br>") : QStringLiteral("</div><div>"))
+            + QStringLiteral("репейник ") + filler + QStringLiteral("<b>череда</b>");
+    article += QStringLiteral("<br>последыш</div>");
+    ASSERT_GT(article.size(), 4 << 20);
+    test::TempDictionary dict(
+        { { QStringLiteral("ЛУГ"), article }, { QStringLiteral("ПОЛЕ"), QStringLiteral("поле") } });
+    WriteFullTextIndex(dict.Path(QStringLiteral("brev")));
+    const std::unique_ptr<Dictionary> d = test::OpenDictionary(dict.Root());
+    FullTextSearch search(*d);
+
+    const struct {
+        const char16_t* query;
+        qint64 found;
+    } cases[] = {
+        { u"первоцвет", 1 },
+        { u"последыш", 1 },
+        { u"\"чертополох репейник\"", 1 },
+        { u"\"череда репейник\"", 1 },
+        { u"\"репейник чертополох\"", 0 },
+        { u"\"трава первоцвет\"", 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(search.Count(search.Translate(c.query)), c.found) << QString::fromUtf16(c.query).toStdString();
+}
+
 } // namespace
 } // namespace brev
