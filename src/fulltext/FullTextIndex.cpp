@@ -25,9 +25,11 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace brev {
 
@@ -113,16 +115,16 @@ bool BreaksLineHere(QStringView markup)
     return false;
 }
 
-// An article's plain text as UTF-8. A long one is made plain in pieces cut before a tag that
-// breaks the line anyway: the words and their order are those of the whole, and the text
-// is never held as UTF-16 beside its UTF-8. `passed` is told how far the reading has come.
-QByteArray PlainUtf8(QStringView html, const std::function<void(qsizetype)>& passed)
+// Past this many UTF-16 units an article is made plain in pieces and handed to the tokenizer piece
+// by piece, so that neither its whole plain text nor a UTF-16 copy of it is ever held.
+constexpr qsizetype kPiece = qsizetype(1) << 20;
+constexpr qsizetype kWholeArticle = 4 * kPiece;
+
+// A long article's plain text as UTF-8, in pieces cut before a tag that breaks the line anyway: the
+// words and their order are those of the whole. `passed` is told how far the reading has come.
+void PlainPieces(
+    QStringView html, const std::function<void(qsizetype)>& passed, const std::function<bool(std::string_view)>& piece)
 {
-    constexpr qsizetype kPiece = qsizetype(1) << 20;
-    if (html.size() <= 4 * kPiece)
-        return HtmlToPlainText(html).toUtf8();
-    QByteArray text;
-    text.reserve(html.size() + html.size() / 4);
     qsizetype from = 0;
     while (from < html.size()) {
         qsizetype cut = html.size();
@@ -135,12 +137,12 @@ QByteArray PlainUtf8(QStringView html, const std::function<void(qsizetype)>& pas
                 break;
             }
         }
-        text += HtmlToPlainText(html.sliced(from, cut - from)).toUtf8();
-        text += '\n';
+        const QByteArray text = HtmlToPlainText(html.sliced(from, cut - from)).toUtf8() + '\n';
         from = cut;
         passed(from);
+        if (!piece(std::string_view(text.constData(), size_t(text.size()))))
+            return;
     }
-    return text;
 }
 
 bool ReadOnlyError(int error)
@@ -213,7 +215,8 @@ void WriteFullTextIndex(const QString& folder, const IndexProgress& progress)
     if (sqlite3_open_v2(Native(temporary.path).constData(), &temporary.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         fail(QStringLiteral("cannot open"));
     sqlite3* db = temporary.db;
-    if (RegisterTokenizer(db) != SQLITE_OK)
+    DocumentSource source;
+    if (RegisterTokenizer(db, &source) != SQLITE_OK)
         fail(QStringLiteral("no FTS5"));
     // One transaction and no journal: the file is not in use until it is renamed, and a run that
     // stops leaves it to be removed.
@@ -267,14 +270,31 @@ void WriteFullTextIndex(const QString& folder, const IndexProgress& progress)
             };
             // Read where it lies: a copy would double what a long article costs.
             const QStringView article(reinterpret_cast<const char16_t*>(mapped + begin), qsizetype((end - begin) / 2));
-            const QByteArray text = PlainUtf8(article, [&](qsizetype units) { release(begin + 2 * qint64(units)); });
-            if (guard.Faulted())
-                throw Exception(QStringLiteral("ошибка отображения данных"));
-            release(end);
+            QByteArray text;
+            if (article.size() <= kWholeArticle) {
+                text = HtmlToPlainText(article).toUtf8();
+                if (guard.Faulted())
+                    throw Exception(QStringLiteral("ошибка отображения данных"));
+            } else {
+                source.pieces = [&](const std::function<bool(std::string_view)>& piece) {
+                    PlainPieces(
+                        article, [&](qsizetype units) { release(begin + 2 * qint64(units)); },
+                        [&](std::string_view utf8) {
+                            if (guard.Faulted())
+                                throw Exception(QStringLiteral("ошибка отображения данных"));
+                            return piece(utf8);
+                        });
+                };
+            }
             sqlite3_bind_int64(insert.get(), 1, i);
             sqlite3_bind_text(insert.get(), 2, text.constData(), int(text.size()), SQLITE_STATIC);
-            if (sqlite3_step(insert.get()) != SQLITE_DONE)
+            const int stepped = sqlite3_step(insert.get());
+            source.pieces = nullptr;
+            if (source.error)
+                std::rethrow_exception(std::exchange(source.error, nullptr));
+            if (stepped != SQLITE_DONE)
                 fail(QStringLiteral("entry %1").arg(i));
+            release(end);
             sqlite3_reset(insert.get());
         }
     }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -17,10 +18,15 @@ namespace brev {
 
 namespace {
 
-int Create(void*, const char**, int, Fts5Tokenizer** out)
+struct Instance {
+    WordStemmer stemmer;
+    DocumentSource* source = nullptr;
+};
+
+int Create(void* source, const char**, int, Fts5Tokenizer** out)
 {
     try {
-        *out = reinterpret_cast<Fts5Tokenizer*>(new WordStemmer);
+        *out = reinterpret_cast<Fts5Tokenizer*>(new Instance { {}, static_cast<DocumentSource*>(source) });
         return SQLITE_OK;
     } catch (const std::bad_alloc&) {
         return SQLITE_NOMEM;
@@ -29,21 +35,38 @@ int Create(void*, const char**, int, Fts5Tokenizer** out)
 
 void Delete(Fts5Tokenizer* tokenizer)
 {
-    delete reinterpret_cast<WordStemmer*>(tokenizer);
+    delete reinterpret_cast<Instance*>(tokenizer);
 }
 
-int Tokenize(Fts5Tokenizer* tokenizer, void* context, int, const char* text, int length,
+int Tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* text, int length,
     int (*token)(void*, int, const char*, int, int, int))
 {
+    auto* instance = reinterpret_cast<Instance*>(tokenizer);
     int rc = SQLITE_OK;
+    // Offsets count from the start of the whole text; FTS5 keeps them only for its own highlighting,
+    // which a table without content never does, so past int's range they stay at its end.
+    qint64 offset = 0;
+    const auto split = [&](std::string_view utf8) {
+        instance->stemmer.Split(utf8, [&](std::string_view stem, int begin, int end) {
+            const auto at = [&](int i) { return int(std::min<qint64>(offset + i, std::numeric_limits<int>::max())); };
+            rc = token(context, 0, stem.data(), int(stem.size()), at(begin), at(end));
+            return rc == SQLITE_OK;
+        });
+        offset += qint64(utf8.size());
+        return rc == SQLITE_OK;
+    };
+    DocumentSource* source = instance->source;
     try {
-        reinterpret_cast<WordStemmer*>(tokenizer)->Split(
-            std::string_view(text, size_t(length > 0 ? length : 0)), [&](std::string_view stem, int begin, int end) {
-                rc = token(context, 0, stem.data(), int(stem.size()), begin, end);
-                return rc == SQLITE_OK;
-            });
+        if (source && source->pieces && (flags & FTS5_TOKENIZE_DOCUMENT) != 0)
+            source->pieces(split);
+        else
+            split(std::string_view(text, size_t(length > 0 ? length : 0)));
     } catch (const std::bad_alloc&) {
         return SQLITE_NOMEM;
+    } catch (...) {
+        if (source)
+            source->error = std::current_exception();
+        return SQLITE_ERROR;
     }
     return rc;
 }
@@ -169,13 +192,13 @@ int RegisterRankFunction(sqlite3* db)
     return api->xCreateFunction(api, kRankFunctionName, nullptr, Rank, nullptr);
 }
 
-int RegisterTokenizer(sqlite3* db)
+int RegisterTokenizer(sqlite3* db, DocumentSource* source)
 {
     fts5_api* api = Fts5Api(db);
     if (!api || api->iVersion < 2)
         return SQLITE_ERROR;
     fts5_tokenizer tokenizer { Create, Delete, Tokenize };
-    return api->xCreateTokenizer(api, kTokenizerName, nullptr, &tokenizer, nullptr);
+    return api->xCreateTokenizer(api, kTokenizerName, source, &tokenizer, nullptr);
 }
 
 } // namespace brev

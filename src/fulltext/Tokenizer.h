@@ -1,12 +1,25 @@
 #pragma once
 
+#include <exception>
+#include <functional>
+#include <string_view>
+
 struct sqlite3;
 
 namespace brev {
 
+// Where the index writer's tokenizer reads an article too long to be bound whole: while `pieces`
+// is set, a document's own text is ignored and `pieces` hands over its plain text piece by piece,
+// each ending between words, to the callback (which returns false to stop). What it throws is kept
+// in `error` for the writer, since it cannot pass through SQLite.
+struct DocumentSource {
+    std::function<void(const std::function<bool(std::string_view)>& piece)> pieces;
+    std::exception_ptr error;
+};
+
 // The FTS5 tokenizer "brev": WordStemmer's stems, each at its word's place, for the articles and
-// for the queries alike. Returns an SQLite result code.
-int RegisterTokenizer(sqlite3* db);
+// for the queries alike. Returns an SQLite result code. The writer passes its `source`.
+int RegisterTokenizer(sqlite3* db, DocumentSource* source = nullptr);
 
 inline constexpr const char* kTokenizerName = "brev";
 
