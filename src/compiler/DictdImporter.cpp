@@ -145,6 +145,8 @@ void ImportDictd(const QString& path, DictionaryBuilder& builder)
         const QString word = QString::fromUtf8(index.sliced(entry.wordStart, entry.wordBytes));
         if (!last || last->offset != entry.offset || last->length != entry.length) {
             bodies.clear();
+            // In offset order, nothing before this definition is read again.
+            dict.Passed(entry.offset);
             const QByteArrayView bytes = dict.Read(entry.offset, qsizetype(entry.length));
             if (!Utf8::DecodeInto(bytes, definition)) {
                 Utf8::Recoded how;

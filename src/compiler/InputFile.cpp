@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -106,6 +107,20 @@ void InputBytes::CheckIntact() const
 {
     if (file_)
         file_->CheckIntact();
+}
+
+void InputBytes::Passed(qint64 offset)
+{
+    if (!inflatedMap_ && !(file_ && file_->IsMapped()))
+        return;
+    constexpr qint64 kStep = qint64(8) << 20;
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    // A mapping starts on a page, so whole pages lie before `done`.
+    const qint64 done = std::min<qint64>(offset, size_) / page * page;
+    if (done - released_ < kStep)
+        return;
+    ::madvise(const_cast<char*>(data_) + released_, size_t(done - released_), MADV_DONTNEED);
+    released_ = done;
 }
 
 QByteArray ReadInputFile(const QString& path, qsizetype limit)

@@ -30,6 +30,10 @@ public:
     QByteArrayView Bytes() const { return { data_, size_ }; }
     // Raises BuildError naming the file when it was cut short while its mapped bytes were read.
     void CheckIntact() const;
+    // The bytes before `offset` are not read again: a mapping's pages before it leave the process's
+    // memory (the file's stay in the page cache), some megabytes at a time. Bytes read into memory
+    // are kept.
+    void Passed(qint64 offset);
 
 private:
     QString path_;
@@ -37,6 +41,7 @@ private:
     const char* data_ = nullptr;
     qsizetype size_ = 0;
     bool inflatedMap_ = false; // data_ maps the temporary file
+    qint64 released_ = 0; // the bytes before this have left the process's memory
 };
 
 // The bytes of a small input file in memory, inflated through zlib when they are gzip. Raises

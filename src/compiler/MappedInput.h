@@ -27,6 +27,8 @@ public:
     bool IsGzip() const;
     // Raises BuildError naming the file when it was cut short while its mapped bytes were read.
     void CheckIntact() const;
+    // Whether Bytes() is a mapping of the file rather than a copy read into memory.
+    bool IsMapped() const { return guard_ != nullptr; }
 
 private:
     QString path_;

@@ -26,6 +26,13 @@ public:
     {
         return dictzip_ ? dictzip_->Read(offset, size) : whole_->Bytes().sliced(qsizetype(offset), size);
     }
+    // The bytes before `offset` are not read again, so a plain file's pages before it can leave
+    // the process's memory.
+    void Passed(qint64 offset)
+    {
+        if (whole_)
+            whole_->Passed(offset);
+    }
     // After the last read: raises BuildError when the data proves damaged (the checksum of
     // dictzip data) or the file was cut short while it was read.
     void Finish();

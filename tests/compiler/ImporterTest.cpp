@@ -785,6 +785,44 @@ TEST(Dictd, DataOrderKeepsHomonymsInIndexOrder)
     }
 }
 
+// Data of many megabytes read in its order lets the pages it has passed go; every definition,
+// however the index orders them and whichever keys share one, is still read whole.
+TEST(Dictd, DefinitionsPastMegabytesOfDataStayWhole)
+{
+    BuiltDictionary built;
+    const QString base = built.dir.path() + QStringLiteral("/probe");
+    constexpr int kDefinitions = 1200;
+    const QByteArray filler = QByteArray(10'000, 'x');
+    QByteArray dict;
+    QByteArray index;
+    for (int i = 0; i < kDefinitions; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        // The index runs backwards through the data, and a second key shares every tenth definition.
+        const QByteArray line = "w" + number + '\t' + DictdNumber(dict.size()) + '\t'
+            + DictdNumber(filler.size() + 2 * number.size() + 2) + '\n';
+        index.prepend(i % 10 == 0 ? line + "v" + line.sliced(1) : line);
+        dict += number + ' ' + filler + ' ' + number;
+    }
+    ASSERT_GT(dict.size(), 8 << 20);
+    test::WriteBytes(base + QStringLiteral(".dict"), dict);
+    test::WriteBytes(base + QStringLiteral(".index"), index);
+    DictionaryBuilder builder;
+    ImportDictd(base, builder);
+    built.Build(builder);
+    Dictionary& d = *built.dictionary;
+    ASSERT_EQ(d.Count(), kDefinitions + kDefinitions / 10);
+    for (int i = 0; i < kDefinitions; i += 7) {
+        const QString number = QString::number(i);
+        for (const QString& key : { u'w' + number, u'v' + number }) {
+            if (key.startsWith(u'v') && i % 10 != 0)
+                continue;
+            EXPECT_EQ(ArticleOf(d, key),
+                key + QStringLiteral("<br>") + number + u' ' + QString::fromLatin1(filler) + u' ' + number)
+                << key.toStdString();
+        }
+    }
+}
+
 // A dictionary Debian ships, when one is installed.
 QString InstalledDictdIndex()
 {
