@@ -100,7 +100,8 @@ private:
     // (growing it towards `most` when it is full), and fills the rest of it.
     void Refill(qsizetype least, qsizetype most)
     {
-        const qsizetype kept = end_ - at_;
+        // Never negative; said so that gcc need not warn of a copy of 2^63 bytes at -O1.
+        const qsizetype kept = std::max<qsizetype>(end_ - at_, 0);
         if (least > capacity_) {
             const qsizetype grown = std::max(least, std::min(capacity_ * 2, most));
             std::unique_ptr<Char[]> buffer(new Char[size_t(grown)]);
