@@ -223,10 +223,13 @@ class Bench:
                              env=dict(os.environ, TMPDIR=self.home), capture_output=True, text=True).stdout
         kept = re.search(r"^kept in (.+)$", out, re.M)
         try:
+            self.fulltext_query_rows(out)
             self.fulltext_view_row(kept.group(1) if kept else None)
         finally:
             if kept and os.path.dirname(kept.group(1)).startswith(self.home + os.sep):
                 shutil.rmtree(os.path.dirname(kept.group(1)), ignore_errors=True)
+
+    def fulltext_query_rows(self, out):
         build = re.search(r"build without index: ([0-9.]+) s CPU .* with: ([0-9.]+) s CPU", out)
         speed = re.search(r"indexing: ([0-9.]+) MB of article text", out)
         text = re.search(r"([0-9.]+) MB of article text$", out, re.M)
