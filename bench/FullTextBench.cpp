@@ -156,19 +156,28 @@ void Report(const QString& indexedOut, const Built& plain, const Built& indexed)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // With a folder that holds an indexed dictionary made by this program (kept with --keep), only
-    // the queries run, or with a kind ("phrase") only that one: for profiling them without building
-    // afresh.
-    const QString given = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // fulltext_bench [N] [--keep]: N entries (a million unless given); --keep leaves the generated
+    // data and prints the indexed dictionary's folder (bench/run shows the viewer's search on it).
+    // With a folder that holds an indexed dictionary kept so, only the queries run, or with a kind
+    // ("phrase") only that one: for profiling them without building afresh.
+    QStringList args = app.arguments().mid(1);
+    const bool keep = args.removeAll(QStringLiteral("--keep")) > 0;
+    const QString given = args.value(0);
     const bool queriesOnly = !given.isEmpty() && QFileInfo(given).isDir();
-    const int entries = argc > 1 && !queriesOnly ? std::atoi(argv[1]) : 1'000'000;
+    const QByteArray only = queriesOnly ? args.value(1).toUtf8() : QByteArray();
+    bool counted = true;
+    const int entries = given.isEmpty() || queriesOnly ? 1'000'000 : given.toInt(&counted);
+    if (!counted || entries <= 0) {
+        std::fprintf(stderr, "usage: fulltext_bench [N] [--keep] | fulltext_bench DIR [KIND]\n");
+        return 2;
+    }
     Data data;
     QString indexedOut = given;
     if (!queriesOnly) {
         MakeInput(data, entries);
         const QString plainOut = data.dir.filePath(QStringLiteral("plain"));
         indexedOut = data.dir.filePath(QStringLiteral("indexed"));
-        if (argc > 2 && QByteArray(argv[2]) == "--keep") {
+        if (keep) {
             data.dir.setAutoRemove(false);
             std::printf("kept in %s\n", indexedOut.toLocal8Bit().constData());
         }
@@ -193,7 +202,7 @@ int main(int argc, char** argv)
     const int rounds = 40;
     for (const auto& [name, text] : queries) {
         // FOLDER KIND: the one kind of query only, to profile it.
-        if (queriesOnly && argc > 2 && QByteArray(argv[2]) != name)
+        if (!only.isEmpty() && only != name)
             continue;
         std::vector<double> ms;
         size_t results = 0;

@@ -2,8 +2,10 @@
 // page painted, on a dictionary given as the folder that holds brev/ with its brev.fts (the
 // million-entry data). Prints the median and the worst of several rounds per query, in
 // milliseconds of wall time, and when the count of a common word's many matches, which follows
-// the page, is on it; run by hand (offscreen). Target: at most 100 ms to the page.
+// the page, is on it; offscreen. bench/run runs it on the dictionary fulltext_bench keeps and makes
+// the worst median a row of its table. Target: at most 100 ms to the page.
 #include "ui/ArticleView.h"
+#include "ui/ErrorReporter.h"
 #include "ui/FullTextPane.h"
 #include "ui/MainForm.h"
 #include "ui/SearchBox.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,10 +75,19 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
+    // DIR is resolved before the working folder changes, so that a relative one is found.
+    const QString dictionary = QDir(QString::fromLocal8Bit(argv[1])).absoluteFilePath(QStringLiteral("brev"));
+    if (!QFileInfo(dictionary).isDir()) {
+        std::fprintf(stderr, "fulltext_view_bench: no brev/ in %s\n", argv[1]);
+        return 2;
+    }
+    // A message would wait for a click no one gives (bench/run runs this unattended): print it.
+    ui::SetMessageSink(
+        [](const ui::MessageBoxRequest& r) { std::fprintf(stderr, "%s\n", r.text.toLocal8Bit().constData()); });
     // The history goes to a folder of its own; the dictionary is read from DIR.
     QTemporaryDir work;
     QDir::setCurrent(work.path());
-    QFile::link(QDir(QString::fromLocal8Bit(argv[1])).absoluteFilePath(QStringLiteral("brev")), QStringLiteral("brev"));
+    QFile::link(dictionary, QStringLiteral("brev"));
 
     ui::TForm1 form;
     form.show();

@@ -217,7 +217,19 @@ class Bench:
             self.add(f"{figure}, {detail}", peak / bound, 1.0, f"{peak / 2**20:.0f} MiB vs {bound / 2**20:.0f}")
 
     def fulltext_rows(self):
-        out = subprocess.run([os.path.join(self.build, "bench/fulltext_bench")], capture_output=True, text=True).stdout
+        # The generated dictionary is kept for the viewer's row; its temporary folder goes under the
+        # benchmark's home, so that it goes with the home if anything stops short.
+        out = subprocess.run([os.path.join(self.build, "bench/fulltext_bench"), "--keep"],
+                             env=dict(os.environ, TMPDIR=self.home), capture_output=True, text=True).stdout
+        kept = re.search(r"^kept in (.+)$", out, re.M)
+        try:
+            self.fulltext_query_rows(out)
+            self.fulltext_view_row(kept.group(1) if kept else None)
+        finally:
+            if kept and os.path.dirname(kept.group(1)).startswith(self.home + os.sep):
+                shutil.rmtree(os.path.dirname(kept.group(1)), ignore_errors=True)
+
+    def fulltext_query_rows(self, out):
         build = re.search(r"build without index: ([0-9.]+) s CPU .* with: ([0-9.]+) s CPU", out)
         speed = re.search(r"indexing: ([0-9.]+) MB of article text", out)
         text = re.search(r"([0-9.]+) MB of article text$", out, re.M)
@@ -237,6 +249,31 @@ class Bench:
             name, query, shown, total, p95, p50 = m.groups()
             self.add(f"full-text query, {name.strip()} ({query.strip()}), first 100 with snippets, p95 (ms CPU)",
                      float(p95), 20.0, f"{total} matches; median {float(p50):.1f} ms", unit=" ms")
+
+    def fulltext_view_row(self, folder):
+        """fulltext_view_bench on the dictionary fulltext_bench kept (the folder that holds brev/):
+        per query, the median of 7 rounds from the click on the full-text button to the first results
+        page painted, offscreen; the row is the worst of those medians."""
+        figure = ("viewer: first full-text results page painted after the request, 1M entries, "
+                  "worst median of five queries (ms)")
+        if not folder or not os.path.exists(os.path.join(folder, "brev", "brev.fts")):
+            self.add(figure, None, 100.0, "not measured: fulltext_bench kept no indexed dictionary", unit=" ms")
+            return
+        env = dict(os.environ, HOME=self.home, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=self.home)
+        try:
+            proc = subprocess.run([os.path.join(self.build, "bench/fulltext_view_bench"), folder], env=env,
+                                  capture_output=True, text=True, timeout=900)
+        except subprocess.TimeoutExpired:
+            self.add(figure, None, 100.0, "not measured: fulltext_view_bench ran past 15 minutes", unit=" ms")
+            return
+        medians = [(q.strip(), float(m)) for q, m in
+                   re.findall(r"^  (.+?)\s+median\s+([0-9.]+) ms, worst", proc.stdout, re.M)]
+        if proc.returncode != 0 or len(medians) != 5:
+            self.add(figure, None, 100.0, f"not measured: fulltext_view_bench ended with {proc.returncode} "
+                     f"after {len(medians)} of 5 queries", unit=" ms")
+            return
+        self.add(figure, max(m for _, m in medians), 100.0,
+                 "; ".join(f"«{q}» {m:.0f} ms" for q, m in medians), unit=" ms")
 
     # ---- the viewer ----
 
