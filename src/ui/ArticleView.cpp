@@ -143,6 +143,17 @@ public:
     {
         url_ = url;
         html_ = html.toUtf8();
+        served_ = false;
+    }
+
+    // Another page for the load in flight, while the engine has not yet asked for the one it
+    // was to get: false once it has.
+    bool Replace(const QString& html)
+    {
+        if (url_.isEmpty() || served_)
+            return false;
+        html_ = html.toUtf8();
+        return true;
     }
 
     void requestStarted(QWebEngineUrlRequestJob* job) override
@@ -155,11 +166,13 @@ public:
         body->setData(html_);
         body->open(QIODevice::ReadOnly);
         job->reply(QByteArrayLiteral("text/html;charset=utf-8"), body);
+        served_ = true;
     }
 
 private:
     QUrl url_;
     QByteArray html_;
+    bool served_ = false;
 };
 
 // A page that asks its view about every navigation, shows no dialog and gives no file.
@@ -479,8 +492,14 @@ void ArticleView::RequestHtml(const QString& html)
     // older page on show as if it were the newest. A newer request waits for the end of the one
     // in flight, and the pages asked for in between are never loaded; a load that does not end
     // in time has its renderer ended (the first document has its own limit).
+    // The first document, while the engine has not yet asked for its page, simply gets the
+    // newest one: the first article, asked for while the renderer starts for the blank
+    // document, comes with that document instead of after it. (Not later: a page that got
+    // stuck would then be charged to the newer one that took its load.)
     if (!LoadInFlight())
         LoadNewest();
+    else if (!hasDocument_ && schemeHandler_->Replace(html))
+        loadingGeneration_ = requestedGeneration_;
     // The first document is asked for before the window reaches the screen, and the renderer of a
     // page that counts as hidden runs at background priority: on a busy machine the start-up
     // then waits on a renderer that gets the smallest share of the processor. So the page counts

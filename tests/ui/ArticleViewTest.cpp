@@ -96,6 +96,20 @@ TEST_F(ArticleViewTest, ARequestReturnsAtOnceAndTheWaitBringsTheFirstDocument)
     EXPECT_EQ(BodyHtml(), QStringLiteral("<p>вторая</p>"));
 }
 
+// At start-up the blank first document is asked for, then the first article before the engine has
+// fetched that document: the article comes as the first document, with no second load after it.
+TEST_F(ArticleViewTest, APageAskedForBeforeTheLoadFetchedItsOwnTakesItsPlace)
+{
+    QSignalSpy finished(uitest::PageOf(&view), &QWebEnginePage::loadFinished);
+    view.RequestHtml(QString());
+    view.RequestHtml(QStringLiteral("<p>первая статья</p>"));
+    view.WaitForFirstDocument();
+    ASSERT_TRUE(view.PageReady());
+    QTest::qWait(300); // a second load would end here
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(BodyHtml(), QStringLiteral("<p>первая статья</p>"));
+}
+
 TEST_F(ArticleViewTest, AHiddenViewsPageCountsAsVisibleOnlyWhileItsFirstDocumentIsAwaited)
 {
     // As at start-up: the window is not on the screen yet while its first document is awaited,
