@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace brev {
 
@@ -234,17 +235,26 @@ std::string_view WordStemmer::Stemmed(sb_stemmer* stemmer, std::string_view fold
     return { reinterpret_cast<const char*>(stem), size_t(length) };
 }
 
-std::string_view WordStemmer::Stem(std::string_view folded, bool cyrillic, bool latin)
+WordStemmer::CachedStem* WordStemmer::Slot(std::string_view folded, bool cyrillic, bool latin)
+{
+    if ((!cyrillic && !latin) || cacheSlots_ == 0 || folded.size() > sizeof(CachedStem::bytes))
+        return nullptr;
+    if (!cache_)
+        cache_ = std::make_unique<CachedStem[]>(cacheSlots_);
+    CachedStem* slot = &cache_[Hash(folded, cyrillic ? 1 : 2) & (cacheSlots_ - 1)];
+    __builtin_prefetch(slot);
+    return slot;
+}
+
+std::string_view WordStemmer::Stem(std::string_view folded, bool cyrillic, bool latin, CachedStem* cached)
 {
     sb_stemmer* stemmer = cyrillic ? russian_ : latin ? english_ : nullptr;
     if (!stemmer)
         return folded;
-    if (cacheSlots_ == 0 || folded.size() > sizeof(CachedStem::bytes))
+    if (!cached)
         return Stemmed(stemmer, folded, cyrillic);
-    if (!cache_)
-        cache_ = std::make_unique<CachedStem[]>(cacheSlots_);
     const std::uint8_t which = cyrillic ? 1 : 2;
-    CachedStem& slot = cache_[Hash(folded, which) & (cacheSlots_ - 1)];
+    CachedStem& slot = *cached;
     if (slot.wordBytes == folded.size() && slot.stemmer == which
         && std::memcmp(slot.bytes, folded.data(), folded.size()) == 0) {
         if (slot.tailBytes == 0)
@@ -274,18 +284,39 @@ void WordStemmer::Split(std::string_view utf8,
 {
     const CodePoint* const points = CodePoints();
     // A letter may go in while the word is shorter than kMaxWordBytes, and it takes up to 4 bytes.
-    char folded[kMaxWordBytes + 4];
+    char buffers[2][kMaxWordBytes + 4];
+    char* folded = buffers[0];
     size_t size = 0;
     int begin = -1;
     int end = 0;
     bool cyrillic = false;
     bool latin = false;
     char32_t last = 0; // the last letter of the word, as written
+    // A word is stemmed once the next one has been read: its slot in the cache of stems, asked for
+    // when it ends, comes from memory meanwhile.
+    struct Held {
+        std::string_view folded;
+        int begin = -1;
+        int end = 0;
+        bool cyrillic = false;
+        bool latin = false;
+        CachedStem* slot = nullptr;
+    } held;
+    const auto stemHeld = [&] {
+        const int from = std::exchange(held.begin, -1);
+        const std::string_view text = held.folded;
+        return word(!wanted || wanted(text) ? Stem(text, held.cyrillic, held.latin, held.slot) : std::string_view(),
+            from, held.end);
+    };
     const auto finish = [&] {
         bool more = true;
         if (begin >= 0 && size > 0) {
             const std::string_view text(folded, size);
-            more = word(!wanted || wanted(text) ? Stem(text, cyrillic, latin) : std::string_view(), begin, end);
+            const Held next { text, begin, end, cyrillic, latin, Slot(text, cyrillic, latin) };
+            if (held.begin >= 0)
+                more = stemHeld();
+            held = next;
+            folded = folded == buffers[0] ? buffers[1] : buffers[0];
         }
         size = 0;
         begin = -1;
@@ -363,7 +394,8 @@ void WordStemmer::Split(std::string_view utf8,
             break;
         }
     }
-    finish();
+    if (finish() && held.begin >= 0)
+        stemHeld();
 }
 
 std::vector<std::string> WordStemmer::Stems(QStringView text)

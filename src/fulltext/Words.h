@@ -45,7 +45,8 @@ public:
 private:
     struct CachedStem;
 
-    std::string_view Stem(std::string_view folded, bool cyrillic, bool latin);
+    CachedStem* Slot(std::string_view folded, bool cyrillic, bool latin);
+    std::string_view Stem(std::string_view folded, bool cyrillic, bool latin, CachedStem* cached);
     std::string_view Stemmed(sb_stemmer* stemmer, std::string_view folded, bool cyrillic);
 
     sb_stemmer* russian_ = nullptr;
