@@ -176,8 +176,9 @@ std::uint64_t Hash(std::string_view s, std::uint64_t stemmer)
     if (i < s.size()) {
         std::uint64_t w = 0;
         std::memcpy(&w, s.data() + i, s.size() - i);
-        h = (h ^ w) * kMultiplier;
+        h = std::rotl((h ^ w) * kMultiplier, 29);
     }
+    // A product's high bits depend on all of its factors' bits; the rotations bring them low.
     return h ^ (h >> 32);
 }
 
@@ -366,8 +367,7 @@ void WordStemmer::Split(std::string_view utf8,
                 } else {
                     std::string letter;
                     Append(letter, Fold(c));
-                    std::memcpy(folded + size, letter.data(), letter.size());
-                    size += letter.size();
+                    size = size_t(std::copy(letter.begin(), letter.end(), folded + size) - folded);
                 }
             }
             cyrillic = cyrillic || IsCyrillic(c);
@@ -380,9 +380,8 @@ void WordStemmer::Split(std::string_view utf8,
             if (begin >= 0) {
                 end = int(i);
                 if (c == 0x306 && (last == U'и' || last == U'И') && size >= 2) {
-                    size -= 2;
-                    std::memcpy(folded + size, "й", 2);
-                    size += 2;
+                    constexpr std::string_view kShortI = "й";
+                    std::copy(kShortI.begin(), kShortI.end(), folded + size - kShortI.size());
                 }
             }
             break;

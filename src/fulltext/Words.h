@@ -21,7 +21,7 @@ namespace brev {
 // letter, the English one for a Latin word; digits stay as they are.
 //
 // Stemmers keep state: one WordStemmer per thread. Each keeps the stems of the words it met last
-// (`cacheSlots` of them at most, a power of two; 0 keeps none): text repeats its common words,
+// (`cacheSlots` of them at most, rounded down to a power of two; 0 keeps none): text repeats its common words,
 // and stemming one costs far more than finding it again.
 class WordStemmer {
 public:
