@@ -7,6 +7,8 @@
 #include "fulltext/Words.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 using namespace brev;
 
@@ -16,15 +18,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<QByteArrayView> parts = fuzz::SplitParts(QByteArrayView(data, qsizetype(size)), 2);
     const QByteArrayView text = parts.back();
     const std::string_view bytes(text.data(), size_t(text.size()));
+    // The stems kept from earlier inputs are those a stemmer that keeps none gives.
+    static WordStemmer uncached(0);
+    std::vector<std::string> stems;
+    uncached.Split(bytes, [&](std::string_view stem, int, int) {
+        stems.emplace_back(stem);
+        return true;
+    });
     int last = 0;
+    size_t word = 0;
     stemmer.Split(bytes, [&](std::string_view stem, int begin, int end) {
         // Words in order, inside the text, each with a stem of bounded length.
         if (begin < last || end <= begin || size_t(end) > bytes.size() || stem.empty()
             || stem.size() > size_t(kMaxWordBytes) + 8)
             std::abort();
+        if (word >= stems.size() || stem != stems[word++])
+            std::abort();
         last = end;
         return true;
     });
+    if (word != stems.size())
+        std::abort();
 
     if (parts.size() < 2)
         return 0;

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace brev {
 
 namespace {
@@ -105,18 +107,29 @@ bool DecodeEntity(QStringView text, qsizetype at, QString* out, qsizetype* used)
 
 } // namespace
 
+// Both passes write through a pointer into text of the greatest length they can make: appending
+// a character at a time was most of what this cost, and the full-text index reads every article.
 QString HtmlToPlainText(QStringView html)
 {
-    QString raw;
-    raw.reserve(html.size());
+    // Nothing grows: a tag or an entity takes at least as many code units as stand for it.
+    QString raw(html.size(), Qt::Uninitialized);
+    char16_t* const rawStart = reinterpret_cast<char16_t*>(raw.data());
+    char16_t* w = rawStart;
+    const auto put = [&](QStringView text) { w = std::copy(text.utf16(), text.utf16() + text.size(), w); };
+    const char16_t* const in = html.utf16();
     qsizetype i = 0;
     const qsizetype n = html.size();
     while (i < n) {
-        const QChar c = html[i];
-        if (c == u'<') {
+        const qsizetype from = i;
+        while (i < n && in[i] != u'<' && in[i] != u'&')
+            ++i;
+        w = std::copy(in + from, in + i, w);
+        if (i == n)
+            break;
+        if (in[i] == u'<') {
             const qsizetype close = html.indexOf(u'>', i + 1);
             if (close < 0) {
-                raw += html.sliced(i);
+                put(html.sliced(i));
                 break;
             }
             QStringView tag = html.sliced(i + 1, close - i - 1).trimmed();
@@ -138,53 +151,59 @@ QString HtmlToPlainText(QStringView html)
                 continue;
             }
             // A run of block boundaries (</div><div>) is one line break; each <br> is its own.
-            if (name.compare(u"br", Qt::CaseInsensitive) == 0 || (BreaksLine(name) && !raw.endsWith(u'\n')))
-                raw += u'\n';
+            if (name.compare(u"br", Qt::CaseInsensitive) == 0
+                || (BreaksLine(name) && (w == rawStart || w[-1] != u'\n')))
+                *w++ = u'\n';
             continue;
         }
-        if (c == u'&') {
-            QString decoded;
-            qsizetype used = 0;
-            if (DecodeEntity(html, i, &decoded, &used)) {
-                raw += decoded;
-                i += used;
-                continue;
-            }
+        QString decoded;
+        qsizetype used = 0;
+        if (DecodeEntity(html, i, &decoded, &used)) {
+            put(decoded);
+            i += used;
+            continue;
         }
-        raw += c;
+        *w++ = u'&';
         ++i;
     }
+    const char16_t* const rawEnd = w;
 
-    // Fold blanks within lines, trim each line, and keep at most one empty line in a row.
-    QString out;
-    out.reserve(raw.size());
+    // Fold blanks within lines, trim each line, and keep at most one empty line in a row. Each
+    // line comes out no longer than it went in, with its line break, and the last gains one.
+    QString out(qsizetype(rawEnd - rawStart) + 1, Qt::Uninitialized);
+    char16_t* const outStart = reinterpret_cast<char16_t*>(out.data());
+    char16_t* o = outStart;
     bool lastEmpty = true;
-    for (QStringView line : QStringView(raw).split(u'\n')) {
-        QString folded;
+    for (const char16_t* line = rawStart;;) {
+        const char16_t* const lineEnd = std::find(line, rawEnd, u'\n');
+        char16_t* const folded = o;
         bool blank = false;
-        for (QChar ch : line) {
-            const bool isBlank = ch == u' ' || ch == u'\t' || ch == u'\r';
-            if (isBlank) {
-                blank = !folded.isEmpty();
+        for (const char16_t* at = line; at < lineEnd; ++at) {
+            const char16_t ch = *at;
+            if (ch == u' ' || ch == u'\t' || ch == u'\r') {
+                blank = o != folded;
                 continue;
             }
             if (blank)
-                folded += u' ';
+                *o++ = u' ';
             blank = false;
-            folded += ch;
+            *o++ = ch;
         }
-        if (folded.isEmpty()) {
+        if (o == folded) {
             if (!lastEmpty)
-                out += u'\n';
+                *o++ = u'\n';
             lastEmpty = true;
-            continue;
+        } else {
+            *o++ = u'\n';
+            lastEmpty = false;
         }
-        out += folded;
-        out += u'\n';
-        lastEmpty = false;
+        if (lineEnd == rawEnd)
+            break;
+        line = lineEnd + 1;
     }
-    while (out.endsWith(QStringLiteral("\n\n")))
-        out.chop(1);
+    while (o - outStart >= 2 && o[-1] == u'\n' && o[-2] == u'\n')
+        --o;
+    out.truncate(o - outStart);
     return out;
 }
 

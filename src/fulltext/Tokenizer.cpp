@@ -26,7 +26,9 @@ struct Instance {
 int Create(void* source, const char**, int, Fts5Tokenizer** out)
 {
     try {
-        *out = reinterpret_cast<Fts5Tokenizer*>(new Instance { {}, static_cast<DocumentSource*>(source) });
+        auto* instance = new Instance;
+        instance->source = static_cast<DocumentSource*>(source);
+        *out = reinterpret_cast<Fts5Tokenizer*>(instance);
         return SQLITE_OK;
     } catch (const std::bad_alloc&) {
         return SQLITE_NOMEM;

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +20,12 @@ namespace brev {
 // base letter) and then cut to its Snowball stem: the Russian one for a word with a Cyrillic
 // letter, the English one for a Latin word; digits stay as they are.
 //
-// Stemmers keep state: one WordStemmer per thread.
+// Stemmers keep state: one WordStemmer per thread. Each keeps the stems of the words it met last
+// (`cacheSlots` of them at most, rounded down to a power of two; 0 keeps none): text repeats its common words,
+// and stemming one costs far more than finding it again.
 class WordStemmer {
 public:
-    WordStemmer();
+    explicit WordStemmer(int cacheSlots = kDefaultCacheSlots);
     ~WordStemmer();
     WordStemmer(const WordStemmer&) = delete;
     WordStemmer& operator=(const WordStemmer&) = delete;
@@ -35,11 +39,21 @@ public:
     // The stems of a text, in order.
     std::vector<std::string> Stems(QStringView text);
 
+    // 64 bytes each: 2 MB.
+    static constexpr int kDefaultCacheSlots = 1 << 15;
+
 private:
-    std::string_view Stem(const std::string& folded, bool cyrillic, bool latin);
+    struct CachedStem;
+
+    CachedStem* Slot(std::string_view folded, bool cyrillic, bool latin);
+    std::string_view Stem(std::string_view folded, bool cyrillic, bool latin, CachedStem* cached);
+    std::string_view Stemmed(sb_stemmer* stemmer, std::string_view folded, bool cyrillic);
 
     sb_stemmer* russian_ = nullptr;
     sb_stemmer* english_ = nullptr;
+    std::unique_ptr<CachedStem[]> cache_; // made at the first stem
+    std::uint32_t cacheSlots_ = 0;
+    std::string stem_; // a cached stem put together again
 };
 
 // A word longer than this many bytes (folded) is cut there: nothing useful is that long.

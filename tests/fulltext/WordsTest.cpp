@@ -1,5 +1,7 @@
 #include "fulltext/Words.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +65,32 @@ TEST(WordStemmer, StemsFoldedWordsAtTheirPlaces)
             EXPECT_EQ(got[i].stem, c.words[i].stem) << c.text;
             EXPECT_EQ(got[i].word, c.words[i].word) << c.text;
         }
+    }
+}
+
+// The stems kept for words met before are those stemming gives: with a cache of two slots every
+// word meets others in its slot (forms of one word, words differing in one letter or in their
+// stemmer, stems that are no prefix of their word, words too long to keep).
+TEST(WordStemmer, KeptStemsAreTheWordsOwn)
+{
+    const std::vector<std::string> words = { "лошадь", "лошади", "лошадьми", "лошадей", "детьми", "дети", "дом", "дома",
+        "домой", "ёж", "еж", "ежи", "за\u0301мок", "замок", "замки", "happy", "happiness", "ponies", "pony", "running",
+        "run", "runner", "agreed", "ÉCOLE", "ecole", "straße", "домx", "xдом", "2024", "г", "a", "b",
+        std::string(59, 'a'), std::string(60, 'a'), std::string(61, 'a'), std::string(130, 'a'), "сверхъестественными",
+        "достопримечательностями", "высокопревосходительствами", "и\u0306од", "йод" };
+    std::string text;
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < words.size(); ++i)
+            text += words[(i * (round + 1) * 7) % words.size()] + (round == 1 ? ", " : " ");
+    WordStemmer plain(0);
+    WordStemmer crowded(2);
+    WordStemmer roomy;
+    const QString utf16 = QString::fromStdString(text);
+    const std::vector<std::string> expected = plain.Stems(utf16);
+    ASSERT_EQ(expected.size(), 3 * words.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(crowded.Stems(utf16), expected);
+        EXPECT_EQ(roomy.Stems(utf16), expected);
     }
 }
 
