@@ -398,8 +398,17 @@ void ArticleView::OnLoadingChanged(const QWebEngineLoadingInfo& info)
     case QWebEngineLoadingInfo::LoadStoppedStatus: {
         pageTimeout_->stop();
         const bool newerWaits = loadingGeneration_ != requestedGeneration_;
+        // The engine sometimes stops the load that follows a link it was refused (a search's
+        // next results, a cross-reference): the page asked for is loaded once more rather than
+        // never shown.
+        const bool stoppedByEngine = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && hasDocument_
+            && restartedGeneration_ != loadingGeneration_;
+        const quint64 stopped = loadingGeneration_;
         loadingGeneration_ = 0;
         if (newerWaits) {
+            LoadNewest();
+        } else if (stoppedByEngine) {
+            restartedGeneration_ = stopped;
             LoadNewest();
         } else if (!hasDocument_) {
             firstLoadFailed_ = true;

@@ -160,6 +160,7 @@ private:
     // The request whose page was loaded again after its renderer died; a second death shows the
     // message instead.
     quint64 retriedGeneration_ = 0;
+    quint64 restartedGeneration_ = 0; // the page whose stopped load was started again
     // The renderer was ended on purpose, for a page that would not load.
     bool stuckPageEnded_ = false;
     int slowLoadExtensions_ = 0;

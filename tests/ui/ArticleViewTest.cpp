@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 
 #include "GuiWait.h"
@@ -166,6 +167,26 @@ TEST_F(ArticleViewTest, APageRequestedWhileTheLastStillLoadsIsTheOneShownAndRepo
         ASSERT_TRUE(view.PageReady() || shown.wait(15000));
         EXPECT_EQ(BodyHtml(), newer);
     }
+}
+
+// The engine may stop the load that follows a refused link (the next page of a search): the page
+// asked for is loaded once more, not left unshown behind the old one.
+TEST_F(ArticleViewTest, ALoadTheEngineStopsIsStartedOnceMore)
+{
+    Show(QStringLiteral("<p>первая</p>"));
+    QWebEnginePage* page = uitest::PageOf(&view);
+    int stops = 0;
+    const QMetaObject::Connection stopper
+        = QObject::connect(page, &QWebEnginePage::loadingChanged, page, [&](const QWebEngineLoadingInfo& info) {
+              if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus && stops++ == 0)
+                  page->triggerAction(QWebEnginePage::Stop);
+          });
+    QSignalSpy shown(&view, &ArticleView::PageShown);
+    view.RequestHtml(QStringLiteral("<p>вторая</p>"));
+    ASSERT_TRUE(view.PageReady() || shown.wait(15000));
+    QObject::disconnect(stopper);
+    EXPECT_EQ(stops, 2); // stopped once, then loaded again
+    EXPECT_EQ(BodyHtml(), QStringLiteral("<p>вторая</p>"));
 }
 
 TEST_F(ArticleViewTest, ScriptSelectionComesBackUntrimmed)

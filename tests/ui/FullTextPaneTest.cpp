@@ -84,21 +84,15 @@ protected:
             .toStringList();
     }
 
-    // A left click on the first element the selector finds, once the page scrolled to it has been
-    // painted: as a reader clicks what is on the screen, not a page still on its way there (the
-    // page may just have been scrolled by the view as well).
+    // A left click on the first element the selector finds.
     void Click(const QString& selector)
     {
-        RunJs(QStringLiteral("(function(){var e=document.querySelector('%1');if(e)e.scrollIntoView({block:'center'});"
-                             "return new Promise(function(r){requestAnimationFrame(function(){"
-                             "requestAnimationFrame(function(){r(1);});});});})()")
-                  .arg(selector));
-        QTest::qWait(50);
-        const QVariantList at = RunJs(QStringLiteral("(function(){var e=document.querySelector('%1');if(!e)return [];"
-                                                     "var b=e.getBoundingClientRect();"
-                                                     "return [b.left+b.width/2,b.top+b.height/2];})()")
-                                          .arg(selector))
-                                    .toList();
+        const QVariantList at
+            = RunJs(QStringLiteral("(function(){var e=document.querySelector('%1');if(!e)return [];"
+                                   "e.scrollIntoView({block:'center'});var b=e.getBoundingClientRect();"
+                                   "return [b.left+b.width/2,b.top+b.height/2];})()")
+                        .arg(selector))
+                  .toList();
         ASSERT_EQ(at.size(), 2) << "nothing on the page matches " << selector.toStdString();
         const QPoint point(int(at[0].toDouble()), int(at[1].toDouble()));
         QWidget* target = uitest::RenderWidgetOf(Emb);
