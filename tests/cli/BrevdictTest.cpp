@@ -1,5 +1,6 @@
 #include "cli/Brevdict.h"
 #include "brev/Version.h"
+#include "cli/CliResult.h"
 #include "dictionary/ArticlePage.h"
 #include "support/TempDictionary.h"
 
@@ -13,11 +14,7 @@
 namespace brev {
 namespace {
 
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
+using Result = test::CliResult;
 
 class Brevdict : public ::testing::Test {
 protected:

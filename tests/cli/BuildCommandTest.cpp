@@ -1,4 +1,5 @@
 #include "cli/Brevdict.h"
+#include "cli/CliResult.h"
 #include "compiler/CompilerTestSupport.h"
 
 #include <QDir>
@@ -18,11 +19,7 @@
 namespace brev {
 namespace {
 
-struct Result {
-    int exit;
-    QString out;
-    QString err;
-};
+using Result = test::CliResult;
 
 using test::ReadBytes;
 using test::WriteBytes;
@@ -32,8 +29,8 @@ Result RunInProcess(const QStringList& args, bool errIsTerminal = false)
 {
     std::ostringstream out;
     std::ostringstream err;
-    const int exit = cli::Run(args, { out, err, false, errIsTerminal });
-    return { exit, QString::fromStdString(out.str()), QString::fromStdString(err.str()) };
+    const int code = cli::Run(args, { out, err, false, errIsTerminal });
+    return { code, QString::fromStdString(out.str()), QString::fromStdString(err.str()) };
 }
 
 // The real tool, as a user runs it.
@@ -67,13 +64,13 @@ TEST(BuildCommand, BadUsageShowsTheUsage)
     };
     for (const QStringList& args : cases) {
         const Result r = RunInProcess(args);
-        EXPECT_EQ(r.exit, cli::ExitUsage) << args.join(u' ').toStdString();
+        EXPECT_EQ(r.code, cli::ExitUsage) << args.join(u' ').toStdString();
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("brevdict build: "))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("usage: brevdict build --from"))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
     const Result help = RunInProcess(Args({ "build", "--help" }));
-    EXPECT_EQ(help.exit, cli::ExitOk);
+    EXPECT_EQ(help.code, cli::ExitOk);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("usage: brevdict build --from")));
 }
 
@@ -86,7 +83,7 @@ TEST(BuildCommand, AbbrevExplainsDslLabels)
     const Result built = RunInProcess({ QStringLiteral("-C"), dir.path(), QStringLiteral("build"),
         QStringLiteral("--from"), QStringLiteral("dsl"), QStringLiteral("in.dsl"), QStringLiteral("-o"),
         QStringLiteral("out"), QStringLiteral("--abbrev"), QStringLiteral("labels.dsl") });
-    ASSERT_EQ(built.exit, cli::ExitOk) << built.err.toStdString();
+    ASSERT_EQ(built.code, cli::ExitOk) << built.err.toStdString();
     const QByteArray articles = ReadBytes(dir.filePath(QStringLiteral("out/brev/brev.uvs")));
     EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t*>(articles.constData()), articles.size() / 2)
                     .contains(QStringLiteral("title=\"мужской род\">м.</font>")));
@@ -104,7 +101,7 @@ TEST(BuildCommand, TakesRelativePathsInTheDirectoryOfDashC)
     const Result built = RunInProcess({ QStringLiteral("-C"), dir.path(), QStringLiteral("build"),
         QStringLiteral("--from"), QStringLiteral("tsv"), QStringLiteral("src/in.tsv"), QStringLiteral("-o"),
         QStringLiteral("out"), QStringLiteral("--no-index"), QStringLiteral("--"), QStringLiteral("-more.tsv") });
-    ASSERT_EQ(built.exit, cli::ExitOk) << built.err.toStdString();
+    ASSERT_EQ(built.code, cli::ExitOk) << built.err.toStdString();
     EXPECT_EQ(QDir::currentPath(), before);
     EXPECT_EQ(built.out,
         QStringLiteral("built %1: 2 entries, article file %2 bytes, with full-text index\n")
@@ -120,7 +117,7 @@ TEST(BuildCommand, TakesRelativePathsInTheDirectoryOfDashC)
     const Result missing = RunInProcess({ QStringLiteral("-C"), dir.filePath(QStringLiteral("nowhere")),
         QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), QStringLiteral("in.tsv"),
         QStringLiteral("-o"), QStringLiteral("out") });
-    EXPECT_EQ(missing.exit, cli::ExitFailure);
+    EXPECT_EQ(missing.code, cli::ExitFailure);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("not a directory"))) << missing.err.toStdString();
 }
 
@@ -134,7 +131,7 @@ TEST(BuildCommand, ProgressOnlyWhenStderrIsATerminal)
     const QStringList args = { QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), input,
         QStringLiteral("-o"), dir.filePath(QStringLiteral("out")) };
     const Result terminal = RunInProcess(args, true);
-    ASSERT_EQ(terminal.exit, cli::ExitOk);
+    ASSERT_EQ(terminal.code, cli::ExitOk);
     EXPECT_TRUE(terminal.err.startsWith(QStringLiteral("\rbrevdict build: reading %1\x1b[K").arg(input)))
         << terminal.err.toStdString();
     EXPECT_TRUE(terminal.err.endsWith(QStringLiteral("\r\x1b[K")));
@@ -149,13 +146,13 @@ TEST(BuildCommand, BuildsChecksAndLooksUpEndToEnd)
     const QString out = dir.filePath(QStringLiteral("out"));
     const Result built = Brevdict({ QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), input,
         QStringLiteral("-o"), out, QStringLiteral("--name"), QStringLiteral("Проба") });
-    ASSERT_EQ(built.exit, 0) << built.err.toStdString();
+    ASSERT_EQ(built.code, 0) << built.err.toStdString();
     EXPECT_TRUE(built.out.contains(QStringLiteral("3 entries"))) << built.out.toStdString();
     EXPECT_TRUE(built.out.contains(QStringLiteral("Проба")));
     EXPECT_TRUE(built.err.isEmpty()) << "progress only on a terminal: " << built.err.toStdString();
-    EXPECT_EQ(Brevdict({ QStringLiteral("-C"), out, QStringLiteral("check") }).exit, 0);
+    EXPECT_EQ(Brevdict({ QStringLiteral("-C"), out, QStringLiteral("check") }).code, 0);
     const Result lookup = Brevdict({ QStringLiteral("-C"), out, QStringLiteral("lookup"), QStringLiteral("Ёж") });
-    EXPECT_EQ(lookup.exit, 0);
+    EXPECT_EQ(lookup.code, 0);
     EXPECT_EQ(lookup.out, QStringLiteral("ёж зверь\n"));
     EXPECT_TRUE(Brevdict({ QStringLiteral("--help") }).out.contains(QStringLiteral("build --from")));
 }
@@ -168,14 +165,14 @@ TEST(BuildCommand, BadInputFailsNamingTheLineAndChangesNothing)
     WriteBytes(input, "слово\tединица речи\n");
     ASSERT_EQ(Brevdict({ QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), input,
                            QStringLiteral("-o"), out })
-                  .exit,
+                  .code,
         0);
     const QByteArray before = ReadBytes(out + QStringLiteral("/brev/brev.ogl"));
 
     WriteBytes(input, "новое\tслово\nплохо без табуляции\n");
     const Result r = Brevdict(
         { QStringLiteral("build"), QStringLiteral("--from"), QStringLiteral("tsv"), input, QStringLiteral("-o"), out });
-    EXPECT_EQ(r.exit, 2);
+    EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, QStringLiteral("brevdict build: %1:2: no tab between headword and article\n").arg(input));
     EXPECT_EQ(ReadBytes(out + QStringLiteral("/brev/brev.ogl")), before);
     // The three files and the full-text index.
@@ -201,7 +198,7 @@ TEST(BuildCommand, AnInputThatIsNotARegularFileIsNamedAndRefused)
             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), input));
         const Result r = RunInProcess({ QStringLiteral("build"), QStringLiteral("--from"),
             QString::fromLatin1(c.format), input, QStringLiteral("-o"), out });
-        EXPECT_EQ(r.exit, 2) << c.format;
+        EXPECT_EQ(r.code, 2) << c.format;
         EXPECT_EQ(r.err.toStdString(),
             QStringLiteral("brevdict build: %1: cannot open: not a regular file\n").arg(input).toStdString());
     }
@@ -263,7 +260,7 @@ TEST(BuildCommand, TheNewDictionaryIsOnDiskBeforeItTakesTheEarliersPlace)
             << build << ": the switch is not synced:\n"
             << calls.join(u'\n').toStdString();
     }
-    EXPECT_EQ(Brevdict({ QStringLiteral("-C"), out, QStringLiteral("check") }).exit, 0);
+    EXPECT_EQ(Brevdict({ QStringLiteral("-C"), out, QStringLiteral("check") }).code, 0);
 }
 
 // The build command in process, its arguments after the command word.
@@ -307,10 +304,10 @@ TEST(BuildCommand, InputOfAnotherKindSaysWhichFromToUse)
         const Result r = Build(QStringList { QStringLiteral("--from"), QString::fromLatin1(c.from) } + c.inputs
             + QStringList { QStringLiteral("-o"), out });
         if (c.message.isEmpty()) {
-            EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+            EXPECT_EQ(r.code, 0) << r.err.toStdString();
             EXPECT_TRUE(r.out.contains(QStringLiteral(": 1 entries"))) << r.out.toStdString();
         } else {
-            EXPECT_EQ(r.exit, 2);
+            EXPECT_EQ(r.code, 2);
             EXPECT_EQ(r.err, QStringLiteral("brevdict build: %1\n").arg(c.message));
         }
     }
@@ -335,7 +332,7 @@ TEST(BuildCommand, ALinkInTheDictionarysPlaceIsReplacedNotFollowed)
         test::WriteBytes(elsewhere + QStringLiteral("/notes.txt"), "notes");
         ASSERT_TRUE(QFile::link(target, out + QStringLiteral("/brev")));
         const Result r = Build({ QStringLiteral("--from"), QStringLiteral("tsv"), input, QStringLiteral("-o"), out });
-        EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo(out + QStringLiteral("/brev")).isSymLink());
         EXPECT_TRUE(QFileInfo(out + QStringLiteral("/brev/brev.uvs")).isFile());
         EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -361,12 +358,12 @@ TEST(BuildCommand, ADeeplyNestedArticleIsNotedAndRefusedWhenStrict)
         "brevdict build: %1:2: the article of \"бомба\" nests its markup 300 levels deep, more than 256")
                                 .arg(input);
     const Result lenient = Build(args);
-    EXPECT_EQ(lenient.exit, 0) << lenient.err.toStdString();
+    EXPECT_EQ(lenient.code, 0) << lenient.err.toStdString();
     EXPECT_EQ(lenient.err, message + QStringLiteral("; kept, though the viewer may not show it\n"));
     EXPECT_TRUE(lenient.out.contains(QStringLiteral(": 2 entries, "))) << lenient.out.toStdString();
 
     const Result strict = Build(QStringList(args) << QStringLiteral("--strict"));
-    EXPECT_EQ(strict.exit, 2);
+    EXPECT_EQ(strict.code, 2);
     EXPECT_EQ(strict.err, message + u'\n');
 }
 
@@ -378,7 +375,7 @@ TEST(BuildCommand, RefusedEntriesAreSkippedWithWarningsUnlessStrict)
     test::WriteBytes(input, "слово\tединица\n\tбез слова\nx<y\tz\nещё\tодно\n");
     const QStringList args = { QStringLiteral("--from"), QStringLiteral("tsv"), input, QStringLiteral("-o"), out };
     const Result lenient = Build(args);
-    EXPECT_EQ(lenient.exit, 0) << lenient.err.toStdString();
+    EXPECT_EQ(lenient.code, 0) << lenient.err.toStdString();
     EXPECT_EQ(lenient.err,
         QStringLiteral("brevdict build: %1:2: empty headword; entry skipped\n"
                        "brevdict build: %1:3: headword \"x<y\" contains '<', which would start markup in its "
@@ -388,12 +385,12 @@ TEST(BuildCommand, RefusedEntriesAreSkippedWithWarningsUnlessStrict)
         << lenient.out.toStdString();
 
     const Result strict = Build(QStringList(args) << QStringLiteral("--strict"));
-    EXPECT_EQ(strict.exit, 2);
+    EXPECT_EQ(strict.code, 2);
     EXPECT_EQ(strict.err, QStringLiteral("brevdict build: %1:2: empty headword\n").arg(input));
 
     test::WriteBytes(input, "\tпусто\n");
     const Result none = Build(args);
-    EXPECT_EQ(none.exit, 2);
+    EXPECT_EQ(none.code, 2);
     EXPECT_TRUE(
         none.err.endsWith(QStringLiteral("brevdict build: %1: every entry was refused (1 skipped)\n").arg(input)))
         << none.err.toStdString();

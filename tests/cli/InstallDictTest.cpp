@@ -19,7 +19,7 @@
 namespace brev {
 namespace {
 
-struct Result {
+struct InstallResult {
     int code;
     QString out;
     QString err;
@@ -35,7 +35,7 @@ protected:
         dataFolder_ = home_.filePath(QStringLiteral("brev"));
     }
 
-    Result Install(const QString& source, bool yes = false, std::optional<bool> answer = std::nullopt)
+    InstallResult Install(const QString& source, bool yes = false, std::optional<bool> answer = std::nullopt)
     {
         std::ostringstream out, err;
         int asked = 0;
@@ -82,7 +82,7 @@ TEST_F(InstallDict, CopiesTheThreeFilesIntoANewDataFolder)
 {
     for (const QString& source : { built_.Root(), built_.Path(QStringLiteral("brev")) }) {
         QDir(dataFolder_).removeRecursively();
-        const Result r = Install(source);
+        const InstallResult r = Install(source);
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(r.asked, 0);
         EXPECT_TRUE(r.out.contains(Target())) << r.out.toStdString();
@@ -92,7 +92,7 @@ TEST_F(InstallDict, CopiesTheThreeFilesIntoANewDataFolder)
         EXPECT_FALSE(QFileInfo(Target()).isSymLink());
     }
     // Installing what is installed changes nothing.
-    const Result again = Install(dataFolder_);
+    const InstallResult again = Install(dataFolder_);
     EXPECT_EQ(again.code, 0);
     EXPECT_EQ(DataFolderEntries(), QStringList { QStringLiteral("brev") });
 }
@@ -104,7 +104,7 @@ TEST_F(InstallDict, TheLauncherLinkToTheSampleIsReplacedWithoutAsking)
         QDir(dataFolder_).removeRecursively();
         QDir().mkpath(dataFolder_);
         ASSERT_TRUE(QFile::link(link, Target()));
-        const Result r = Install(built_.Root(), false, false);
+        const InstallResult r = Install(built_.Root(), false, false);
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(r.asked, 0) << link.toStdString();
         EXPECT_FALSE(QFileInfo(Target()).isSymLink());
@@ -134,7 +134,7 @@ TEST_F(InstallDict, TheUsersOwnDictionaryIsReplacedOnlyOnAYes)
     for (const Case& c : cases) {
         QDir(dataFolder_).removeRecursively();
         PutOwnDictionary();
-        const Result r = Install(built_.Root(), c.yes, c.answer);
+        const InstallResult r = Install(built_.Root(), c.yes, c.answer);
         EXPECT_EQ(r.code, c.code) << c.name;
         EXPECT_EQ(r.asked, c.asked) << c.name;
         EXPECT_EQ(Installed(QStringLiteral(".ogl")),
@@ -154,7 +154,7 @@ TEST_F(InstallDict, TheUsersOwnDictionaryIsReplacedOnlyOnAYes)
     ASSERT_TRUE(QFile::link(elsewhere.Path(QStringLiteral("brev")), Target()));
     EXPECT_EQ(Install(built_.Root()).code, 1);
     EXPECT_TRUE(QFileInfo(Target()).isSymLink());
-    const Result yes = Install(built_.Root(), false, true);
+    const InstallResult yes = Install(built_.Root(), false, true);
     EXPECT_EQ(yes.code, 0);
     EXPECT_EQ(yes.asked, 1);
     EXPECT_FALSE(QFileInfo(Target()).isSymLink());
@@ -171,13 +171,13 @@ TEST_F(InstallDict, ABrokenSourceChangesNothing)
 {
     PutOwnDictionary();
     QTemporaryDir empty;
-    const Result none = Install(empty.path(), true);
+    const InstallResult none = Install(empty.path(), true);
     EXPECT_EQ(none.code, 2);
     EXPECT_TRUE(none.err.contains(QStringLiteral("no dictionary in"))) << none.err.toStdString();
 
     // Files of the right names that do not open: a letter index of the wrong size.
     built_.WriteFile(QStringLiteral("brev/brev.dvc"), QByteArray(100, '\0'));
-    const Result broken = Install(built_.Root(), true);
+    const InstallResult broken = Install(built_.Root(), true);
     EXPECT_EQ(broken.code, 2);
     EXPECT_TRUE(broken.err.contains(QStringLiteral("does not open"))) << broken.err.toStdString();
     EXPECT_EQ(Installed(QStringLiteral(".ogl")), QByteArray("own"));
@@ -235,7 +235,7 @@ TEST_F(InstallDict, ALinkOrAnythingButAFileInTheSourceIsRefused)
         PutOwnDictionary();
         test::TempDictionary source { { { QStringLiteral("ДОМ"), QStringLiteral("дом") } }, true };
         c.plant(source);
-        const Result r = Install(source.Root(), true);
+        const InstallResult r = Install(source.Root(), true);
         EXPECT_EQ(r.code, 2);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.error))) << r.err.toStdString();
         EXPECT_EQ(Installed(QStringLiteral(".ogl")), QByteArray("own"));
@@ -253,7 +253,7 @@ TEST_F(InstallDict, TheCopiesHaveModeSixFourFourLessTheUmask)
     for (const mode_t mask : { mode_t(022), mode_t(077) }) {
         QDir(dataFolder_).removeRecursively();
         const mode_t saved = ::umask(mask);
-        const Result r = Install(built_.Root());
+        const InstallResult r = Install(built_.Root());
         ::umask(saved);
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         for (const char* name : { "brev.ogl", "brev.uvs", "brev.dvc" }) {
@@ -273,7 +273,7 @@ TEST_F(InstallDict, AReplacedFolderLosesOnlyTheDictionarysOwnFiles)
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("мои заметки");
     notes.close();
-    const Result r = Install(built_.Root(), true);
+    const InstallResult r = Install(built_.Root(), true);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(Installed(QStringLiteral(".ogl")), built_.ReadFile(QStringLiteral("brev/brev.ogl")));
     ASSERT_TRUE(notes.open(QIODevice::ReadOnly));

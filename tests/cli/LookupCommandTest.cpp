@@ -2,6 +2,7 @@
 // JSON object a line, the suggestions of a miss, and input that is not a list of words.
 #include "cli/LookupCommand.h"
 #include "cli/Brevdict.h"
+#include "cli/CliResult.h"
 #include "support/TempDictionary.h"
 
 #include <QBuffer>
@@ -19,11 +20,7 @@
 namespace brev {
 namespace {
 
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
+using Result = test::CliResult;
 
 const QString kHome = QStringLiteral("дом — здание.\n");
 const QString kCow = QStringLiteral("корова — животное.\n");

@@ -1,4 +1,5 @@
 #include "cli/Brevdict.h"
+#include "cli/CliResult.h"
 #include "support/TempDictionary.h"
 
 #include <QDir>
@@ -15,11 +16,7 @@
 namespace brev {
 namespace {
 
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
+using Result = test::CliResult;
 
 class SearchCommand : public ::testing::Test {
 protected:

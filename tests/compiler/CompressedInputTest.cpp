@@ -46,20 +46,20 @@ QByteArray Packed(const QByteArray& bytes, Packing packing)
 // Cards of every length, Cyrillic and Latin, some articles longer than several chunks. (How
 // streams cut lines and words at every place is the business of the LineSplitter and InputWindow
 // tests below.)
-struct Card {
+struct RawCard { // as the input files hold it
     QByteArray word;
     QByteArray text;
 };
 
-std::vector<Card> ManyCards()
+std::vector<RawCard> ManyCards()
 {
     std::mt19937 random(7);
-    std::vector<Card> cards;
+    std::vector<RawCard> cards;
     // "𝔘𝔫𝔦": surrogate pairs in UTF-16, which pieces of a stream may cut in two.
     const QByteArray words[] = { "дом", "слово", "école", "water", "ёж", "книга", "кот", "-то", "𝔘𝔫𝔦" };
     qsizetype total = 0;
     for (int i = 0; total < 200000; ++i) {
-        Card c;
+        RawCard c;
         c.word = words[random() % std::size(words)] + QByteArray::number(i);
         const int repeat = i % 97 == 0 ? 400 : int(random() % 12) + 1;
         for (int k = 0; k < repeat; ++k)
@@ -70,9 +70,9 @@ std::vector<Card> ManyCards()
     return cards;
 }
 
-const std::vector<Card>& Cards()
+const std::vector<RawCard>& Cards()
 {
-    static const std::vector<Card> cards = ManyCards();
+    static const std::vector<RawCard> cards = ManyCards();
     return cards;
 }
 
@@ -92,7 +92,7 @@ QByteArray Windows1251(const QByteArray& utf8)
 QByteArray DslText(const char* lineEnd)
 {
     QByteArray text = QByteArray("#NAME \"Проба\"") + lineEnd + lineEnd;
-    for (const Card& c : Cards())
+    for (const RawCard& c : Cards())
         text += c.word + lineEnd + "\t[m1]" + c.text + "[/m]" + lineEnd;
     return text;
 }
@@ -104,7 +104,7 @@ Importer Tsv(const QByteArray& mark)
 {
     return [mark](const QString& folder, Packing packing, DictionaryBuilder& builder) {
         QByteArray tsv = mark;
-        for (const Card& c : Cards())
+        for (const RawCard& c : Cards())
             tsv += c.word + '\t' + c.text + "\\n<i>ещё</i>\r\n";
         const QString path = folder + QStringLiteral("/cards.tsv");
         test::WriteBytes(path, Packed(tsv, packing));
@@ -128,7 +128,7 @@ Importer StarDict(bool packIndex)
         QByteArray dict;
         QByteArray syn;
         quint32 n = 0;
-        for (const Card& c : Cards()) {
+        for (const RawCard& c : Cards()) {
             char numbers[8];
             qToBigEndian<quint32>(quint32(dict.size()), numbers);
             qToBigEndian<quint32>(quint32(c.text.size()), numbers + 4);
@@ -168,7 +168,7 @@ void Dictd(const QString& folder, Packing packing, DictionaryBuilder& builder)
     };
     QByteArray index = "00-database-allchars\tA\tA\n";
     QByteArray dict;
-    for (const Card& c : Cards()) {
+    for (const RawCard& c : Cards()) {
         const QByteArray definition = c.word + "\n" + c.text + "\n";
         index += c.word + '\t' + number(dict.size()) + '\t' + number(definition.size()) + '\n';
         dict += definition;
