@@ -24,6 +24,9 @@ struct Streams {
     QIODevice* in = nullptr;
 };
 
+// How much of that input the commands that read it ask for at a time.
+inline constexpr qint64 kInputReadSize = 1 << 16;
+
 // Runs brevdict with its arguments (without the program name). With -C DIR the dictionary is
 // DIR/brev/brev.* and build takes relative paths in DIR, as if the tool had been started there;
 // the process's working directory does not change.

@@ -19,8 +19,6 @@ namespace brev::cli {
 
 namespace {
 
-constexpr qint64 kReadSize = 1 << 16;
-
 QString StepName(FormStep step)
 {
     switch (step) {
@@ -128,12 +126,12 @@ private:
 // memory. False when the input could not be read.
 bool ForEachLine(QIODevice& input, const std::function<void(qint64, const QByteArray&, bool)>& line)
 {
-    QByteArray buffer(kReadSize, Qt::Uninitialized);
+    QByteArray buffer(kInputReadSize, Qt::Uninitialized);
     QByteArray current;
     bool tooLong = false;
     qint64 number = 0;
     for (;;) {
-        const qint64 n = input.read(buffer.data(), kReadSize);
+        const qint64 n = input.read(buffer.data(), kInputReadSize);
         if (n < 0)
             return false;
         if (n == 0)

@@ -18,7 +18,6 @@ namespace brev::cli {
 
 namespace {
 
-constexpr qint64 kReadSize = 1 << 16;
 // A run of text with no word boundary in it is cut into words of this length, so that no input
 // makes one word of a gigabyte.
 constexpr qsizetype kLongestWord = 1 << 16;
@@ -107,10 +106,10 @@ int PrintUnknownWords(const Dictionary& d, QIODevice& input, Streams io, qsizety
     // Bytes that are not UTF-8 become U+FFFD, which is no letter: they end a word.
     // The decoder keeps a character split between two pieces for the next.
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QByteArray bytes(kReadSize, Qt::Uninitialized);
+    QByteArray bytes(kInputReadSize, Qt::Uninitialized);
     QString carried;
     for (;;) {
-        const qint64 n = input.read(bytes.data(), kReadSize);
+        const qint64 n = input.read(bytes.data(), kInputReadSize);
         if (n < 0)
             throw Exception(QStringLiteral("unknown: the input could not be read: %1").arg(input.errorString()));
         const bool last = n == 0;
