@@ -1,15 +1,9 @@
 #include "MissPage.h"
 
 #include "dictionary/ArticlePage.h"
-
-#include <QByteArray>
+#include "dictionary/PageLinks.h"
 
 namespace brev {
-
-QString LookupUrl(QStringView word)
-{
-    return QStringLiteral("brev-lookup:") + QString::fromLatin1(QByteArray(word.toUtf8()).toPercentEncoding());
-}
 
 QString ComposeMissPage(QStringView asked, const QStringList& suggestions, QStringView searchUrl)
 {
@@ -21,7 +15,7 @@ QString ComposeMissPage(QStringView asked, const QStringList& suggestions, QStri
         body += QStringLiteral("<p>Возможно, имелось в виду:</p>\n<ul class=\"brev-suggestions\">\n");
         for (const QString& headword : suggestions) {
             body += QStringLiteral("<li><a href=\"%1\">%2</a></li>\n")
-                        .arg(LookupUrl(headword).toHtmlEscaped(), headword.toHtmlEscaped());
+                        .arg(LookupLink(headword).toHtmlEscaped(), headword.toHtmlEscaped());
         }
         body += QStringLiteral("</ul>\n");
     }

@@ -14,7 +14,4 @@ namespace brev {
 // offers only the headwords.
 QString ComposeMissPage(QStringView asked, const QStringList& suggestions, QStringView searchUrl = {});
 
-// brev-lookup:WORD, the word percent-encoded: a link the article view turns into a lookup.
-QString LookupUrl(QStringView word);
-
 } // namespace brev

@@ -41,7 +41,6 @@ public:
     static constexpr int LeftPaneWidth = 233;
     static constexpr int MinPaneWidth = 150;
 
-    static QString HistoryFolder() { return QStringLiteral("CFiles"); }
     static QString HistoryPath() { return QStringLiteral("CFiles/history.trv"); }
 
     // Records CurrentHeadword at the top of the history and stores the history at once, once
