@@ -222,11 +222,12 @@ void FullTextPane::ShowResults(const QString& query, qint64 from)
     if (!OpenIndex(query))
         return;
     bool countAfterPaint = false;
+    bool adding = false;
     FullTextQuery translated;
     try {
         translated = search_->Translate(query);
         // More of the results on show are added to them; anything else starts afresh.
-        const bool adding = from > 0 && query == query_ && from == qint64(lines_.size()) && PageOnShow();
+        adding = from > 0 && query == query_ && from == qint64(lines_.size()) && PageOnShow();
         if (!adding) {
             query_ = query;
             lines_.clear();
@@ -257,6 +258,8 @@ void FullTextPane::ShowResults(const QString& query, qint64 from)
     }
     host_.view->ShowHtml(ComposeResultsPage(query_, total_, lines_, counted_));
     pageRequest_ = host_.view->PageRequests();
+    if (!adding)
+        emit ResultsShown(query_);
     if (countAfterPaint) {
         host_.view->RunInPage(
             QStringLiteral("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))"),

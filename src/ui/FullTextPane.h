@@ -72,6 +72,8 @@ protected:
 signals:
     // Indexing ended: built, cancelled or failed.
     void IndexingEnded(bool built);
+    // A search's first results were put on show; more of them added to the page are not.
+    void ResultsShown(const QString& query);
 
 private:
     void ShowResults(const QString& query, qint64 from);

@@ -192,6 +192,7 @@ void TForm1::InstallFullText(QHBoxLayout* searchRow)
     host.dictionary = [this]() -> Dictionary* { return viewer_.FormShown() ? &viewer_.Dict() : nullptr; };
     host.searchBox = ComboBox1;
     fullText_ = new FullTextPane(std::move(host), this);
+    connect(fullText_, &FullTextPane::ResultsShown, comfort_, &ReadingComfort::ResultsShown);
     searchRow->insertWidget(searchRow->indexOf(SpeedButtonHelp) - 1, fullText_->Button(), 0, Qt::AlignTop);
 }
 
@@ -202,12 +203,9 @@ void TForm1::InstallReadingComfort()
     host.view = Emb;
     host.articleColumn = static_cast<QBoxLayout*>(RightPanel->layout());
     // Going back or forward selects the entry in the list, as a click there would.
-    host.showEntry = [this](qint32 entry) {
-        if (viewer_.IndexedMode())
-            ShowListWindow(entry);
-        else
-            SelectListRow(entry);
-    };
+    host.showEntry = [this](qint32 entry) { SelectEntry(entry); };
+    // A results page gone back to is searched afresh; the box and the list stay as they are.
+    host.showResults = [this](const QString& query) { fullText_->Search(query); };
     comfort_ = new ReadingComfort(std::move(host), this);
 }
 
@@ -484,6 +482,22 @@ void TForm1::ShowListWindow(qint32 target)
         StringGrid1->SetRowCount(StringGrid1->RowCount() - 1);
 }
 
+void TForm1::SelectEntry(qint32 entry)
+{
+    // The row of a word found from the article search's page, or gone back to from it, can be
+    // the current one already; its article still takes the page's place.
+    const bool leavingResults = fullText_->PageOnShow() && StringGrid1->Row() == entry;
+    if (viewer_.IndexedMode()) {
+        ShowListWindow(entry);
+    } else {
+        SelectListRow(entry);
+        if (leavingResults && fullText_->PageOnShow()) {
+            bool canSelect = true;
+            StringGrid1SelectCell(0, entry, canSelect);
+        }
+    }
+}
+
 void TForm1::StringGrid1SelectCell(qint32 ACol, qint32 ARow, bool& CanSelect)
 {
     Q_UNUSED(CanSelect);
@@ -514,18 +528,7 @@ void TForm1::ComboBox1Change()
     if (!found.Found())
         return;
     viewer_.ClearOnSelect = 0;
-    // The row of a word found from the article search's page can be the current one already;
-    // its article still takes the page's place.
-    const bool leavingResults = fullText_->PageOnShow() && StringGrid1->Row() == found.entry;
-    if (viewer_.IndexedMode()) {
-        ShowListWindow(found.entry);
-    } else {
-        SelectListRow(found.entry);
-        if (leavingResults && fullText_->PageOnShow()) {
-            bool canSelect = true;
-            StringGrid1SelectCell(0, found.entry, canSelect);
-        }
-    }
+    SelectEntry(found.entry);
     viewer_.ClearOnSelect = 1;
 }
 

@@ -81,6 +81,8 @@ private:
     void FillWholeList();
     void SelectListRow(qint32 index);
     void ShowListWindow(qint32 target);
+    // Selects the entry in the list, which shows its article.
+    void SelectEntry(qint32 entry);
     void StringGrid1SelectCell(qint32 ACol, qint32 ARow, bool& CanSelect);
     void StringGrid1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
 

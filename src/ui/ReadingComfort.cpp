@@ -128,6 +128,13 @@ void ReadingComfort::ArticleShown(qint32 entry, bool fromSearch)
     navigation_.Visit(entry, typing ? Navigation::Source::Typing : Navigation::Source::Pick);
 }
 
+void ReadingComfort::ResultsShown(const QString& query)
+{
+    if (!started_ || walking_)
+        return;
+    navigation_.VisitResults(query);
+}
+
 void ReadingComfort::StartUpDone()
 {
     started_ = true;
@@ -145,16 +152,21 @@ void ReadingComfort::Forward()
     Walk(navigation_.Forward());
 }
 
-void ReadingComfort::Walk(std::optional<qint32> entry)
+void ReadingComfort::Walk(const std::optional<Navigation::Step>& step)
 {
-    if (!entry)
+    if (!step)
         return;
     walking_ = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
     } reset { walking_ };
-    host_.showEntry(*entry);
+    // A results page that cannot be shown now (its index gone or damaged) says so as the search
+    // would, and stays the current step.
+    if (step->IsResults())
+        host_.showResults(step->query);
+    else
+        host_.showEntry(step->entry);
 }
 
 void ReadingComfort::ZoomIn()

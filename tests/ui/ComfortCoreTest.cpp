@@ -10,9 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace brev::ui {
+
+// Found by GoogleTest beside the type, so a failed comparison names the steps.
+void PrintTo(const Navigation::Step& step, std::ostream* out)
+{
+    if (step.IsResults())
+        *out << "results for \"" << step.query.toStdString() << '"';
+    else
+        *out << "article " << step.entry;
+}
+
 namespace {
 
 class ComfortSettingsTest : public ::testing::Test {
@@ -132,10 +143,23 @@ TEST(ZoomStepsTest, WalksFromHalfToThreeTimes)
     EXPECT_EQ(ZoomSteps::Next(1.3), 1.5);
 }
 
-std::vector<qint32> Walk(Navigation& nav)
+using Step = Navigation::Step;
+
+// An article's step and a results page's.
+Step A(qint32 entry)
+{
+    return Step::Article(entry);
+}
+Step R(const char* query)
+{
+    return Step::Results(QString::fromUtf8(query));
+}
+
+// Every step from the first to the last, walked back to the start and forward to the end.
+std::vector<Step> Walk(Navigation& nav)
 {
     while (nav.Back()) { }
-    std::vector<qint32> seen { *nav.Current() };
+    std::vector<Step> seen { *nav.Current() };
     while (const auto next = nav.Forward())
         seen.push_back(*next);
     return seen;
@@ -151,14 +175,14 @@ TEST(NavigationTest, BackAndForwardAsABrowser)
     nav.Visit(5, S::Pick);
     nav.Visit(5, S::Pick); // the same article again is no new step
     nav.Visit(7, S::Pick);
-    EXPECT_EQ(nav.Back(), 5);
-    EXPECT_EQ(nav.Back(), 0);
+    EXPECT_EQ(nav.Back(), A(5));
+    EXPECT_EQ(nav.Back(), A(0));
     EXPECT_FALSE(nav.Back());
-    EXPECT_EQ(nav.Forward(), 5);
+    EXPECT_EQ(nav.Forward(), A(5));
     // A new article drops what lay ahead.
     nav.Visit(9, S::Pick);
     EXPECT_FALSE(nav.CanGoForward());
-    EXPECT_EQ(Walk(nav), (std::vector<qint32> { 0, 5, 9 }));
+    EXPECT_EQ(Walk(nav), (std::vector<Step> { A(0), A(5), A(9) }));
 }
 
 TEST(NavigationTest, RunOfTypingKeepsItsLastFind)
@@ -171,30 +195,91 @@ TEST(NavigationTest, RunOfTypingKeepsItsLastFind)
     nav.Visit(13, S::Typing); // дом
     nav.Visit(20, S::Pick);
     nav.Visit(30, S::Typing); // a new run after a pick
-    EXPECT_EQ(Walk(nav), (std::vector<qint32> { 0, 13, 20, 30 }));
+    EXPECT_EQ(Walk(nav), (std::vector<Step> { A(0), A(13), A(20), A(30) }));
 
     Navigation ended;
     ended.Visit(1, S::Typing);
     ended.EndTypingRun();
     ended.Visit(2, S::Typing);
-    EXPECT_EQ(Walk(ended), (std::vector<qint32> { 1, 2 }));
+    EXPECT_EQ(Walk(ended), (std::vector<Step> { A(1), A(2) }));
 
     // Typing after going back starts a run of its own, and does not overwrite the entry gone back to.
     Navigation back;
     back.Visit(1, S::Pick);
     back.Visit(2, S::Typing);
     back.Visit(3, S::Typing);
-    EXPECT_EQ(back.Back(), 1);
+    EXPECT_EQ(back.Back(), A(1));
     back.Visit(4, S::Typing);
     back.Visit(5, S::Typing);
-    EXPECT_EQ(Walk(back), (std::vector<qint32> { 1, 5 }));
+    EXPECT_EQ(Walk(back), (std::vector<Step> { A(1), A(5) }));
 
     // Typing back to where the run began leaves one entry.
     Navigation same;
     same.Visit(1, S::Pick);
     same.Visit(2, S::Typing);
     same.Visit(1, S::Typing);
-    EXPECT_EQ(Walk(same), (std::vector<qint32> { 1 }));
+    EXPECT_EQ(Walk(same), (std::vector<Step> { A(1) }));
+}
+
+// Results pages are steps among the articles: walked onto, dropped when a new step comes after
+// going back, one step for the same query twice in a row, and the end of a run of typing.
+TEST(NavigationTest, ResultsPagesAreStepsAmongTheArticles)
+{
+    using S = Navigation::Source;
+    Navigation nav;
+    nav.Visit(1, S::Typing); // лошадь, typed
+    nav.VisitResults(QStringLiteral("лошадь"));
+    nav.VisitResults(QStringLiteral("лошадь")); // searched again, or more of it asked for
+    nav.Visit(4, S::Pick); // a result clicked
+    EXPECT_EQ(Walk(nav), (std::vector<Step> { A(1), R("лошадь"), A(4) }));
+    EXPECT_EQ(nav.Back(), R("лошадь"));
+    EXPECT_EQ(nav.Back(), A(1));
+    EXPECT_FALSE(nav.Back());
+    EXPECT_EQ(nav.Forward(), R("лошадь"));
+    EXPECT_EQ(nav.Forward(), A(4));
+    EXPECT_FALSE(nav.Forward());
+
+    // Another query is another step; the one before it stays, and so does a query in another case.
+    nav.VisitResults(QStringLiteral("телега"));
+    nav.VisitResults(QStringLiteral("Телега"));
+    EXPECT_EQ(Walk(nav), (std::vector<Step> { A(1), R("лошадь"), A(4), R("телега"), R("Телега") }));
+
+    // A new step after going back drops the steps ahead, results pages or articles.
+    Navigation back;
+    back.Visit(1, S::Pick);
+    back.VisitResults(QStringLiteral("ёж"));
+    back.Visit(2, S::Pick);
+    back.VisitResults(QStringLiteral("игла"));
+    EXPECT_EQ(back.Back(), A(2));
+    EXPECT_EQ(back.Back(), R("ёж"));
+    back.Visit(3, S::Pick);
+    EXPECT_FALSE(back.CanGoForward());
+    EXPECT_EQ(Walk(back), (std::vector<Step> { A(1), R("ёж"), A(3) }));
+    EXPECT_EQ(back.Back(), R("ёж"));
+    back.VisitResults(QStringLiteral("ёж")); // the page gone back to, shown again
+    EXPECT_TRUE(back.CanGoForward());
+    back.VisitResults(QStringLiteral("еж"));
+    EXPECT_EQ(Walk(back), (std::vector<Step> { A(1), R("ёж"), R("еж") }));
+
+    // A results page ends a run of typing: the next typed find is a step of its own, and does not
+    // overwrite the article typed before the page.
+    Navigation typed;
+    typed.Visit(1, S::Typing);
+    typed.Visit(2, S::Typing);
+    typed.VisitResults(QStringLiteral("до"));
+    typed.Visit(3, S::Typing);
+    typed.Visit(5, S::Typing);
+    EXPECT_EQ(Walk(typed), (std::vector<Step> { A(2), R("до"), A(5) }));
+
+    // Steps of either kind count towards the bound.
+    Navigation bounded;
+    for (qint32 i = 0; i < Navigation::MaxEntries; ++i) {
+        bounded.Visit(i, S::Pick);
+        bounded.VisitResults(QString::number(i));
+    }
+    EXPECT_EQ(qsizetype(bounded.Steps().size()), Navigation::MaxEntries);
+    EXPECT_EQ(bounded.Steps().front(), A(qint32(Navigation::MaxEntries) / 2));
+    EXPECT_EQ(bounded.Current(), Step::Results(QString::number(Navigation::MaxEntries - 1)));
 }
 
 TEST(NavigationTest, KeepsTheNewestEntries)
@@ -202,9 +287,9 @@ TEST(NavigationTest, KeepsTheNewestEntries)
     Navigation nav;
     for (qint32 i = 0; i < Navigation::MaxEntries + 5; ++i)
         nav.Visit(i, Navigation::Source::Pick);
-    EXPECT_EQ(qsizetype(nav.Entries().size()), Navigation::MaxEntries);
-    EXPECT_EQ(nav.Entries().front(), 5);
-    EXPECT_EQ(nav.Back(), Navigation::MaxEntries + 3);
+    EXPECT_EQ(qsizetype(nav.Steps().size()), Navigation::MaxEntries);
+    EXPECT_EQ(nav.Steps().front(), A(5));
+    EXPECT_EQ(nav.Back(), A(qint32(Navigation::MaxEntries) + 3));
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // results page and its links, the index offered, built and cancelled, and an index that cannot
 // be read.
 #include "ui/FullTextPane.h"
+#include "ui/ReadingComfort.h"
 
 #include "dictionary/PageLinks.h"
 #include "fulltext/FullTextIndex.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +111,23 @@ protected:
     QStringList FolderFiles() const
     {
         return QDir(folder_.filePath(QStringLiteral("brev"))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    // Alt+Left or Alt+Right, as the window system delivers it, so the window's shortcuts see it.
+    void Walk(Qt::Key key)
+    {
+        // The shortcuts answer in the active window only; the index's progress dialog takes that away.
+        if (QApplication::activeWindow() != form.get()) {
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        }
+        QTest::keyClick(form->windowHandle(), key, Qt::AltModifier);
+        QApplication::processEvents();
+    }
+
+    const Navigation& Steps() const
+    {
+        return form->findChild<ReadingComfort*>(QStringLiteral("ReadingComfort"))->History();
     }
 
     QProgressDialog* Progress() const { return form->findChild<QProgressDialog*>(QStringLiteral("FullTextProgress")); }
@@ -224,6 +243,140 @@ TEST_F(FullTextPaneTest, AResultShowsItsArticleAndAnOrdinarySelectionLeavesThePa
     Type(QStringLiteral("еж"));
     EXPECT_EQ(ShownHeadword(), QStringLiteral("ёж"));
     EXPECT_FALSE(Pane->PageOnShow());
+}
+
+// Back and forward walk a results page as a browser walks pages: it is a step between the article
+// it was searched from and the result clicked on it, and walking onto it shows it again without
+// touching the search box, the list or the history.
+TEST_F(FullTextPaneTest, BackAndForwardWalkTheResultsPageAsAStep)
+{
+    UseSample(true);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const auto selected = [&] { return StringGrid1->Cells(StringGrid1->Row()); };
+
+    Type(QStringLiteral("лошадь"));
+    ASSERT_EQ(ShownHeadword(), QStringLiteral("лошадь"));
+    QTest::mouseClick(Button, Qt::LeftButton);
+    ASSERT_EQ(Results().value(0), QStringLiteral("ЛОШАДЬ"));
+    // The same search again is no new step.
+    QTest::mouseClick(Button, Qt::LeftButton);
+    ASSERT_EQ(Results().value(0), QStringLiteral("ЛОШАДЬ"));
+    Click(QStringLiteral("a[href=\"%1\"]").arg(LookupLink(QStringLiteral("конюх"))));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !Pane->PageOnShow(); }));
+    ASSERT_EQ(ShownHeadword(), QStringLiteral("конюх"));
+    const std::vector<Navigation::Step> steps = Steps().Steps();
+    ASSERT_GE(steps.size(), 3U);
+    EXPECT_EQ(steps[steps.size() - 2], Navigation::Step::Results(QStringLiteral("лошадь")));
+    const QStringList history = ComboBox1->Items();
+
+    // Back onto the results page: the query's first results, the box and the list as they were.
+    const QString box = ComboBox1->Text();
+    Walk(Qt::Key_Left);
+    const QStringList found = Results();
+    EXPECT_EQ(found.value(0), QStringLiteral("ЛОШАДЬ"));
+    EXPECT_TRUE(found.contains(QStringLiteral("КОНЮХ"))) << found.join(u' ').toStdString();
+    EXPECT_TRUE(BodyText().startsWith(QStringLiteral("Поиск по статьям: лошадь"))) << BodyText().toStdString();
+    EXPECT_TRUE(Pane->PageOnShow());
+    EXPECT_EQ(ComboBox1->Text(), box);
+    EXPECT_EQ(selected(), QStringLiteral("КОНЮХ"));
+
+    // Back again: the article the search was made from, though its row may be the current one.
+    Walk(Qt::Key_Left);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !Pane->PageOnShow(); }));
+    EXPECT_EQ(ShownHeadword(), QStringLiteral("лошадь"));
+    EXPECT_EQ(selected(), QStringLiteral("ЛОШАДЬ"));
+
+    // Forward twice: the results page, then the result's article.
+    const QString boxBefore = ComboBox1->Text();
+    Walk(Qt::Key_Right);
+    EXPECT_EQ(Results().value(0), QStringLiteral("ЛОШАДЬ"));
+    EXPECT_EQ(ComboBox1->Text(), boxBefore);
+    EXPECT_EQ(selected(), QStringLiteral("ЛОШАДЬ"));
+    Walk(Qt::Key_Right);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !Pane->PageOnShow(); }));
+    EXPECT_EQ(ShownHeadword(), QStringLiteral("конюх"));
+    EXPECT_EQ(selected(), QStringLiteral("КОНЮХ"));
+
+    // The walk recorded nothing and left the history as it was.
+    EXPECT_EQ(Steps().Steps(), steps);
+    EXPECT_FALSE(Steps().CanGoForward());
+    EXPECT_EQ(ComboBox1->Items(), history);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+// Going back from a results page to the article it was searched from, whose row is still the
+// current one, shows that article, whether the list holds every headword or a window of them.
+TEST_F(FullTextPaneTest, BackFromTheResultsPageShowsTheArticleOfTheCurrentRow)
+{
+    const std::vector<test::Entry> entries = {
+        { QStringLiteral("АЗБУКА"), QStringLiteral("АЗБУКА буквы по порядку.") },
+        { QStringLiteral("КОНЮХ"), QStringLiteral("КОНЮХ тот, кто ходит за лошадьми.") },
+        { QStringLiteral("ЛОШАДЬ"), QStringLiteral("ЛОШАДЬ домашнее животное.") },
+    };
+    for (const bool indexed : { false, true }) {
+        SCOPED_TRACE(indexed ? "a window of the list" : "the whole list");
+        form.reset();
+        MakeDictionary(entries, indexed);
+        WriteFullTextIndex(QStringLiteral("brev"));
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_EQ(form->IndexedMode(), indexed);
+        Type(QStringLiteral("лошадь"));
+        ASSERT_EQ(ShownHeadword(), QStringLiteral("ЛОШАДЬ"));
+        QTest::mouseClick(Button, Qt::LeftButton);
+        ASSERT_TRUE(Results().contains(QStringLiteral("КОНЮХ")));
+        Walk(Qt::Key_Left);
+        EXPECT_TRUE(uitest::WaitUntil([&] { return !Pane->PageOnShow(); }));
+        EXPECT_EQ(ShownHeadword(), QStringLiteral("ЛОШАДЬ"));
+        EXPECT_EQ(StringGrid1->Cells(StringGrid1->Row()), QStringLiteral("ЛОШАДЬ"));
+        Walk(Qt::Key_Right);
+        EXPECT_TRUE(Results().contains(QStringLiteral("КОНЮХ")));
+    }
+}
+
+// A results page whose index has been damaged since is offered a new index when walked onto, as
+// the search is; the walk goes on past it, and the page the new index shows is the same step.
+TEST_F(FullTextPaneTest, AResultsPageWalkedOntoWithADamagedIndexOffersANewOne)
+{
+    UseSample(true);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Type(QStringLiteral("лошадь"));
+    ASSERT_EQ(ShownHeadword(), QStringLiteral("лошадь"));
+    QTest::mouseClick(Button, Qt::LeftButton);
+    ASSERT_EQ(Results().value(0), QStringLiteral("ЛОШАДЬ"));
+    Click(QStringLiteral("a[href=\"%1\"]").arg(LookupLink(QStringLiteral("конюх"))));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !Pane->PageOnShow(); }));
+    ASSERT_EQ(ShownHeadword(), QStringLiteral("конюх"));
+    const std::vector<Navigation::Step> steps = Steps().Steps();
+    // Overwritten in place: the open index reads the damage on its next query.
+    {
+        QFile index(QStringLiteral("brev/brev.fts"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        index.write(QByteArray(5000, 'x'));
+    }
+
+    answer = false;
+    ASSERT_NO_FATAL_FAILURE(Walk(Qt::Key_Left));
+    EXPECT_EQ(questions, QStringList { FullTextPane::UnreadableText() });
+    EXPECT_FALSE(Pane->PageOnShow());
+    EXPECT_EQ(ShownHeadword(), QStringLiteral("конюх"));
+    EXPECT_EQ(Steps().Steps(), steps);
+    Walk(Qt::Key_Left);
+    EXPECT_EQ(ShownHeadword(), QStringLiteral("лошадь"));
+    EXPECT_EQ(StringGrid1->Cells(StringGrid1->Row()), QStringLiteral("ЛОШАДЬ"));
+
+    // Accepted: the page comes once the index is rebuilt, still the step between the two articles.
+    QSignalSpy ended(Pane, &FullTextPane::IndexingEnded);
+    answer = true;
+    Walk(Qt::Key_Right);
+    EXPECT_EQ(questions.size(), 2);
+    ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
+    EXPECT_EQ(Results().value(0), QStringLiteral("ЛОШАДЬ"));
+    EXPECT_EQ(Steps().Steps(), steps);
+    Walk(Qt::Key_Right);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !Pane->PageOnShow(); }));
+    EXPECT_EQ(ShownHeadword(), QStringLiteral("конюх"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
 TEST_F(FullTextPaneTest, MoreResultsComeOnDemandBelowTheFirstHundred)
