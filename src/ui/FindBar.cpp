@@ -20,7 +20,6 @@ FindBar::FindBar(FindFunction find, QWidget* parent)
     auto* label = new QLabel(QStringLiteral("Найти:"), this);
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("FindEdit"));
-    edit_->setClearButtonEnabled(true);
     label->setBuddy(edit_);
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("FindCount"));
@@ -62,6 +61,9 @@ QString FindBar::FormatCount(int active, int count)
 void FindBar::Open()
 {
     const bool wasHidden = isHidden();
+    // Its icon comes from the icon theme, which takes a noticeable part of the window's start-up
+    // to read: the button is made when the bar is first wanted.
+    edit_->setClearButtonEnabled(true);
     show();
     edit_->setFocus(Qt::ShortcutFocusReason);
     edit_->selectAll();

@@ -307,6 +307,8 @@ TEST_F(ReadingComfortTest, FindBarCountsAndWalksTheMatches)
     Key(Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(bar->isVisible());
     ASSERT_TRUE(bar->Edit()->hasFocus());
+    // Its clear button is made only now, but it is there.
+    EXPECT_TRUE(bar->Edit()->isClearButtonEnabled());
     // Under the article, in the article's pane.
     EXPECT_GE(bar->mapTo(form.get(), QPoint(0, 0)).y(), Emb->mapTo(form.get(), QPoint(0, Emb->height())).y());
 
