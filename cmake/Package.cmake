@@ -27,4 +27,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BREV_WEBSITE_URL})
 # window and the articles are laid out for are not linked, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+# The desktop launcher tells on the desktop, through notify-send, that it cannot make its data
+# folder; without it the message goes to standard error only.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libnotify-bin")
 include(CPack)

@@ -29,6 +29,8 @@ for p in libqt6webenginewidgets6 libqt6webenginecore6-bin libqt6widgets6 fonts-l
     [[ ", $depends," == *", $p "* || ", $depends," == *", $p,"* ]] || fail "Depends lacks $p: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = brev ] || fail "package name"
+# The launcher's desktop message needs notify-send, which it can do without.
+[ "$(dpkg-deb -f "$deb" Recommends)" = libnotify-bin ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
