@@ -1,5 +1,6 @@
 #include "FullTextIndex.h"
 
+#include "EntryLengths.h"
 #include "Query.h"
 #include "Tokenizer.h"
 
@@ -243,11 +244,13 @@ void WriteFullTextIndex(const QString& folder, const IndexProgress& progress)
     if (sqlite3_exec(db, schema.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("cannot create its tables"));
 
+    std::vector<quint32> lengths;
     {
         Statement insert(db, "INSERT INTO articles(rowid, body) VALUES(?1, ?2)");
         if (!insert)
             fail(QStringLiteral("cannot insert"));
         qint64 previous = 0;
+        lengths.reserve(size_t(count));
         // The articles are read once, front to back: the pages read are let go as the reading
         // passes them, or the whole article file would count in the builder's memory.
         const qint64 page = qint64(::sysconf(_SC_PAGESIZE));
@@ -286,6 +289,7 @@ void WriteFullTextIndex(const QString& folder, const IndexProgress& progress)
                         });
                 };
             }
+            source.tokens = 0;
             sqlite3_bind_int64(insert.get(), 1, i);
             sqlite3_bind_text(insert.get(), 2, text.constData(), int(text.size()), SQLITE_STATIC);
             const int stepped = sqlite3_step(insert.get());
@@ -294,6 +298,7 @@ void WriteFullTextIndex(const QString& folder, const IndexProgress& progress)
                 std::rethrow_exception(std::exchange(source.error, nullptr));
             if (stepped != SQLITE_DONE)
                 fail(QStringLiteral("entry %1").arg(i));
+            lengths.push_back(quint32(std::min<qint64>(source.tokens, std::numeric_limits<quint32>::max())));
             release(end);
             sqlite3_reset(insert.get());
         }
@@ -304,6 +309,8 @@ void WriteFullTextIndex(const QString& folder, const IndexProgress& progress)
     // One segment: smaller, and a query reads one b-tree.
     if (sqlite3_exec(db, "INSERT INTO articles(articles) VALUES('optimize')", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("cannot merge"));
+    if (EntryLengths::Write(db, lengths) != SQLITE_OK)
+        fail(QStringLiteral("cannot write the entries' lengths"));
     {
         Statement meta(db, "INSERT INTO meta(key, value) VALUES(?1, ?2)");
         if (!meta)
@@ -362,6 +369,7 @@ FullTextIndex::FullTextIndex(const QString& folder)
     try {
         Open(folder);
     } catch (...) {
+        lengths_.reset();
         sqlite3_close(db_);
         db_ = nullptr;
         throw;
@@ -380,8 +388,17 @@ void FullTextIndex::Open(const QString& folder)
     // A query of common words reads a few MB of postings and entry lengths; SQLite's default
     // 2 MB cache would read them again for the next page or the next query of the same words.
     sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
-    if (RegisterTokenizer(db_) != SQLITE_OK || RegisterRankFunction(db_) != SQLITE_OK)
+    lengths_ = std::make_unique<EntryLengths>(db_);
+    if (RegisterTokenizer(db_) != SQLITE_OK || RegisterRankFunction(db_, lengths_.get()) != SQLITE_OK)
         throw FullTextError(QStringLiteral("%1: SQLite has no FTS5").arg(path_));
+    // The index writes tables only. A view in a table's place would answer what the reading asks
+    // with a query of its own, one that may never end.
+    {
+        Statement views(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'view' LIMIT 1");
+        if (!views || sqlite3_step(views.get()) != SQLITE_DONE)
+            throw FullTextError(
+                QStringLiteral("%1: not a full-text index of brev, or a damaged one").arg(path_) + rebuild);
+    }
     std::map<QString, QString> meta;
     {
         Statement read(db_, "SELECT key, value FROM meta");
@@ -409,6 +426,8 @@ void FullTextIndex::Open(const QString& folder)
 
 FullTextIndex::~FullTextIndex()
 {
+    // Its statement first: a connection with one left open is not closed.
+    lengths_.reset();
     sqlite3_close(db_);
 }
 

@@ -5,12 +5,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
 
 namespace brev {
 
+class EntryLengths;
 struct FullTextQuery;
 
 // The full-text index cannot be used: missing, damaged, foreign, of a newer format, or built from
@@ -77,6 +79,7 @@ private:
 
     QString path_;
     sqlite3* db_ = nullptr;
+    std::unique_ptr<EntryLengths> lengths_;
 };
 
 // How many matches (the first in entry order) a query ranks by bm25; the rest follow them unranked.

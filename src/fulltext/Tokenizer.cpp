@@ -1,5 +1,6 @@
 #include "Tokenizer.h"
 
+#include "EntryLengths.h"
 #include "Words.h"
 
 #include <QtGlobal>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace brev {
@@ -44,6 +46,8 @@ int Tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* tex
     int (*token)(void*, int, const char*, int, int, int))
 {
     auto* instance = reinterpret_cast<Instance*>(tokenizer);
+    DocumentSource* source = instance->source;
+    const bool document = (flags & FTS5_TOKENIZE_DOCUMENT) != 0;
     int rc = SQLITE_OK;
     // Offsets count from the start of the whole text; FTS5 keeps them only for its own highlighting,
     // which a table without content never does, so past int's range they stay at its end.
@@ -52,14 +56,15 @@ int Tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* tex
         instance->stemmer.Split(utf8, [&](std::string_view stem, int begin, int end) {
             const auto at = [&](int i) { return int(std::min<qint64>(offset + i, std::numeric_limits<int>::max())); };
             rc = token(context, 0, stem.data(), int(stem.size()), at(begin), at(end));
+            if (rc == SQLITE_OK && source && document)
+                ++source->tokens;
             return rc == SQLITE_OK;
         });
         offset += qint64(utf8.size());
         return rc == SQLITE_OK;
     };
-    DocumentSource* source = instance->source;
     try {
-        if (source && source->pieces && (flags & FTS5_TOKENIZE_DOCUMENT) != 0)
+        if (source && source->pieces && document)
             source->pieces(split);
         else
             split(std::string_view(text, size_t(length > 0 ? length : 0)));
@@ -169,8 +174,14 @@ void Rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result
         if (rc == SQLITE_OK && phrase >= 0 && size_t(phrase) < data->frequencies.size())
             data->frequencies[size_t(phrase)] += 1;
     }
+    // The lengths beside the index spare FTS5's look-up of each one.
     int length = 0;
-    if (rc == SQLITE_OK)
+    std::optional<quint32> kept;
+    if (auto* lengths = static_cast<EntryLengths*>(api->xUserData(fts)); lengths && rc == SQLITE_OK)
+        kept = lengths->Of(api->xRowid(fts));
+    if (kept)
+        length = int(std::min<quint32>(*kept, quint32(std::numeric_limits<int>::max())));
+    else if (rc == SQLITE_OK)
         rc = api->xColumnSize(fts, -1, &length);
     if (rc != SQLITE_OK) {
         sqlite3_result_error_code(result, rc);
@@ -186,12 +197,12 @@ void Rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result
 
 } // namespace
 
-int RegisterRankFunction(sqlite3* db)
+int RegisterRankFunction(sqlite3* db, EntryLengths* lengths)
 {
     fts5_api* api = Fts5Api(db);
     if (!api || api->iVersion < 2)
         return SQLITE_ERROR;
-    return api->xCreateFunction(api, kRankFunctionName, nullptr, Rank, nullptr);
+    return api->xCreateFunction(api, kRankFunctionName, lengths, Rank, nullptr);
 }
 
 int RegisterTokenizer(sqlite3* db, DocumentSource* source)

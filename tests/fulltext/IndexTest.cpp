@@ -1,7 +1,10 @@
 #include "compiler/DictionaryBuilder.h"
 #include "dictionary/Dictionary.h"
+#include "fulltext/EntryLengths.h"
 #include "fulltext/FullTextIndex.h"
 #include "fulltext/FullTextSearch.h"
+#include "fulltext/Query.h"
+#include "fulltext/Words.h"
 #include "support/TempDictionary.h"
 
 #include <QDir>
@@ -23,6 +26,43 @@ const std::vector<test::Entry> kEntries = {
     { QStringLiteral("КОНЮХ"), QStringLiteral("конюх: тот, кто ходит за лошадьми.") },
     { QStringLiteral("ЛОШАДЬ"), QStringLiteral("лошадь — домашнее животное.") },
 };
+
+// Rows of two columns that SQLite looks for without end.
+#define NEVER_ENDING_ROWS                                                                                              \
+    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n) SELECT i % 7, zeroblob(16) FROM n WHERE i % 7 = " \
+    "99"
+
+// Runs SQL on the index file.
+void RunSql(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// Each query's ranked matches.
+std::vector<std::vector<FullTextHit>> RanksOf(const QString& folder, const std::vector<const char16_t*>& queries)
+{
+    FullTextIndex index(folder);
+    WordStemmer stemmer;
+    std::vector<std::vector<FullTextHit>> ranks;
+    for (const char16_t* q : queries)
+        ranks.push_back(index.Ranked(TranslateQuery(q, stemmer), {}, 0, 100'000));
+    return ranks;
+}
+
+void ExpectSameRanks(const std::vector<std::vector<FullTextHit>>& a, const std::vector<std::vector<FullTextHit>>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t q = 0; q < a.size(); ++q) {
+        ASSERT_EQ(a[q].size(), b[q].size()) << "query " << q;
+        for (size_t i = 0; i < a[q].size(); ++i) {
+            EXPECT_EQ(a[q][i].entry, b[q][i].entry) << "query " << q << ", match " << i;
+            EXPECT_DOUBLE_EQ(a[q][i].rank, b[q][i].rank) << "query " << q << ", match " << i;
+        }
+    }
+}
 
 class Index : public ::testing::Test {
 public:
@@ -96,6 +136,15 @@ TEST_F(Index, RefusesWhatItCannotTrust)
                 QFile::remove(t.IndexPath());
                 t.Sql("CREATE TABLE notes(a, b); INSERT INTO notes VALUES(1, 2);");
             },
+            "not a full-text index of brev" },
+        // Each would be read with a query that never ends.
+        { "a view in place of a table of FTS5's",
+            [](Index& t) {
+                t.Sql("DROP TABLE articles_docsize; CREATE VIEW articles_docsize(id, sz) AS " NEVER_ENDING_ROWS);
+            },
+            "not a full-text index of brev" },
+        { "a view in place of its description",
+            [](Index& t) { t.Sql("DROP TABLE meta; CREATE VIEW meta(key, value) AS " NEVER_ENDING_ROWS); },
             "not a full-text index of brev" },
         { "a newer format", [](Index& t) { t.Sql("UPDATE meta SET value = '99' WHERE key = 'version'"); },
             "newer version" },
@@ -282,6 +331,55 @@ TEST(IndexLongArticle, WordsOnEitherSideOfAPieceStayFindableAndAdjacent)
     };
     for (const auto& c : cases)
         EXPECT_EQ(search.Count(search.Translate(c.query)), c.found) << QString::fromUtf16(c.query).toStdString();
+
+    // Its length, counted piece by piece, is the one FTS5 counted.
+    const QString folder = dict.Path(QStringLiteral("brev"));
+    const std::vector<const char16_t*> queries = { u"трава", u"поле", u"трава | поле" };
+    const auto kept = RanksOf(folder, queries);
+    RunSql(dict.Path(QStringLiteral("brev/brev.fts")), "DROP TABLE lengths");
+    ExpectSameRanks(kept, RanksOf(folder, queries));
+}
+
+// The articles' lengths kept beside the index rank the matches as FTS5's own lengths do, and an
+// index whose table of them is gone or damaged still ranks the same, from FTS5's.
+TEST(IndexLengths, RankAsFts5sOwnWhetherKeptDamagedOrGone)
+{
+    // More entries than one row of lengths holds, of many lengths.
+    std::vector<test::Entry> entries;
+    for (int i = 0; i < int(kLengthsPerChunk) + 300; ++i) {
+        QString article = QStringLiteral("трава ").repeated(i % 11);
+        if (i % 3 == 0)
+            article += QStringLiteral(" лошадь");
+        if (i % 5 == 0)
+            article += QStringLiteral(" конь бежит");
+        entries.push_back({ QStringLiteral("СЛОВО%1").arg(i, 5, 10, QChar(u'0')), article + QStringLiteral(" поле") });
+    }
+    test::TempDictionary dict(entries);
+    const QString folder = dict.Path(QStringLiteral("brev"));
+    const QString index = dict.Path(QStringLiteral("brev/brev.fts"));
+    const std::vector<const char16_t*> queries = { u"лошадь", u"лошадь конь", u"\"конь бежит\"", u"тра*" };
+    WriteFullTextIndex(folder);
+    const auto kept = RanksOf(folder, queries);
+    ASSERT_EQ(kept[0].size(), entries.size() / 3 + 1);
+    // The lengths decide the order: the ranks differ.
+    EXPECT_NE(kept[0].front().rank, kept[0].back().rank);
+
+    const struct {
+        const char* name;
+        const char* sql;
+    } spoils[] = {
+        { "gone", "DROP TABLE lengths" },
+        { "a row missing", "DELETE FROM lengths WHERE chunk = 0" },
+        { "a row of another size", "UPDATE lengths SET counts = x'01020304050607' WHERE chunk = 1" },
+        { "a row too long", "UPDATE lengths SET counts = zeroblob(65536) WHERE chunk = 0" },
+        { "not a blob", "UPDATE lengths SET counts = NULL" },
+    };
+    for (const auto& spoil : spoils) {
+        SCOPED_TRACE(spoil.name);
+        WriteFullTextIndex(folder);
+        RunSql(index, spoil.sql);
+        ExpectSameRanks(kept, RanksOf(folder, queries));
+    }
 }
 
 } // namespace
